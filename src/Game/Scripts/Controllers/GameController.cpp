@@ -1,0 +1,167 @@
+#include "Controllers/GameController.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "Brio/Scripts/AdsManager.h"
+#include "Brio/Scripts/HubloDataManager.h"
+#include "Controllers/LevelController.h"
+#include "LevelsSystem/LevelsDatabase.h"
+#include "Platform/TemplateCore/CurrenciesController.h"
+#include "Platform/TemplateCore/LoadingScreen.h"
+#include "Platform/TemplateCore/SaveController.h"
+#include "Platform/TemplateCore/SaveInt.h"
+#include "Platform/TemplateCore/StoreController.h"
+#include "Platform/TemplateCore/UIController.h"
+#include "UI/UIComplete.h"
+#include "UI/UIGame.h"
+#include "UI/UIGameOver.h"
+#include "UI/UIMainMenu.h"
+#include "UI/UIPersistent.h"
+
+namespace Kestrel::CoveRun {
+
+using namespace Platform::TemplateCore;
+using Platform::Engine::Handle;
+
+Handle<GameController> GameController::instance;
+SaveInt* GameController::levelIndexSave = nullptr;
+
+template <class T>
+std::string GameController::TypeNameOf() {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(typeid(T).name());
+}
+
+GameController* GameController::Instance() { return instance.Get(); }
+
+LevelsDatabase* GameController::GetLevelsDatabase() const { return levelsDatabase; }
+
+int GameController::CurrentLevelIndex() { return levelIndexSave ? levelIndexSave->Value : 0; }
+
+void GameController::SetCurrentLevelIndex(int value) {
+    if (levelIndexSave) levelIndexSave->Value = value;
+}
+
+void GameController::Awake() {
+    instance = this;
+    SaveController::Init(false, false, -1);
+    levelIndexSave = &SaveController::GetSaveObject<SaveInt>(LEVEL_NUMBER_SAVE);
+    CacheComponent(levelController);
+    CacheComponent(currenciesController);
+}
+
+void GameController::OnDestroy() {
+    if (instance.Raw() == this) {
+        instance.Reset();
+        levelIndexSave = nullptr;
+    }
+}
+
+void GameController::Start() {
+    UIController* ui = uiController ? uiController.Get() : UIController::Instance();
+    if (ui) ui->Init();
+    if (currenciesController) currenciesController->Init();
+    if (ui) ui->InitPages();
+
+    mainMenu = UIController::GetPage<Kestrel::UIMainMenu>();
+    if (mainMenu) mainMenu->OnTapToPlay.Add([this] { StartGame(); });
+
+    if (StoreController* store = StoreController::Instance()) store->Init();
+    if (levelsDatabase) levelsDatabase->Init();
+    if (levelController) levelController->Init();
+    LoadGame();
+    LoadingScreen::MarkAsReadyToHide();
+}
+
+void GameController::LoadGame() {
+    if (!levelController || !levelsDatabase || levelsDatabase->LevelsAmount() == 0) return;
+    levelController->LoadLevel(levelsDatabase->GetLevelByIndex(CurrentLevelIndex()));
+    UIController::ShowPage<UIPersistent>();
+    UIController::ShowPage<Kestrel::UIMainMenu>();
+}
+
+void GameController::StartGame() {
+    if (!Is2MinEventsScheduled) {
+        if (Brio::HubloDataManager* hub = Brio::HubloDataManager::instance()) hub->StartSending2MinEvents();
+        Is2MinEventsScheduled = true;
+    }
+    UIController::HidePage<Kestrel::UIMainMenu>();
+    UIController::ShowPage<Kestrel::UIGame>();
+    if (levelController) levelController->StartGame();
+}
+
+// Hides `page`; once it has closed, the main menu and the heads-up page come back.
+void GameController::HidePageWithReturn(UIPage* page) {
+    UIController::HidePage(page, [] {
+        UIController::ShowPage<Kestrel::UIMainMenu>();
+        UIController::ShowPage<UIPersistent>();
+    });
+}
+
+void GameController::LevelComplete(int starsAmount) {
+    SetCurrentLevelIndex(CurrentLevelIndex() + 1);
+    if (auto* complete = UIController::GetPage<Kestrel::UIComplete>()) complete->SetStarsAmount(starsAmount);
+    UIController::HidePage<Kestrel::UIGame>();
+    UIController::HidePage<UIPersistent>();
+    UIController::ShowPage<Kestrel::UIComplete>();
+}
+
+void GameController::OnLevelCompletePanelClosed() {
+    HidePageWithReturn(UIController::GetPage<Kestrel::UIComplete>());
+    LevelController::ApplyReward();
+    SaveController::MarkAsSaveIsRequired();
+    LoadGame();
+}
+
+void GameController::OnReplayButtonPressed() {
+    SetCurrentLevelIndex(CurrentLevelIndex() - 1);
+    HidePageWithReturn(UIController::GetPage<Kestrel::UIComplete>());
+    LoadGame();
+    if (Brio::AdsManager* ads = Brio::AdsManager::instance()) ads->ShowInterstitialAdsIfNeeded();
+}
+
+void GameController::LevelFailed() { UIController::ShowPage<Kestrel::UIGameOver>(); }
+
+void GameController::OnLevelFailedPanelClosed() {
+    HidePageWithReturn(UIController::GetPage<Kestrel::UIGameOver>());
+    LoadGame();
+    if (Brio::AdsManager* ads = Brio::AdsManager::instance()) ads->ShowInterstitialAdsIfNeeded();
+}
+
+void GameController::OnSuccessfullySkippedLevel() {
+    SetCurrentLevelIndex(CurrentLevelIndex() + 1);
+    HidePageWithReturn(UIController::GetPage<Kestrel::UIGameOver>());
+    LoadGame();
+}
+
+void GameController::SkipLevelFromGameplay() {
+    if (levelController) levelController->StopSimulation(false);
+    SetCurrentLevelIndex(CurrentLevelIndex() + 1);
+    HidePageWithReturn(UIController::GetPage<Kestrel::UIGame>());
+    LoadGame();
+}
+
+void GameController::FirstLevelDev() {
+    SetCurrentLevelIndex(0);
+    if (GameController* gc = Instance()) gc->LoadGame();
+}
+
+void GameController::NextLevelDev() {
+    SetCurrentLevelIndex(CurrentLevelIndex() + 1);
+    if (GameController* gc = Instance()) gc->LoadGame();
+}
+
+void GameController::PrevLevelDev() {
+    SetCurrentLevelIndex(CurrentLevelIndex() - 1);
+    if (CurrentLevelIndex() <= 0) {
+        GameController* gc = Instance();
+        SetCurrentLevelIndex(gc && gc->levelsDatabase ? gc->levelsDatabase->LevelsAmount() : 0);
+    }
+    if (GameController* gc = Instance()) gc->LoadGame();
+}
+
+}  // namespace Kestrel::CoveRun

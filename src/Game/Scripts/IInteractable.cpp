@@ -1,0 +1,7 @@
+#include "Game/Scripts/IInteractable.h"
+
+namespace Kestrel::CoveRun {
+
+IInteractable::~IInteractable() = default;
+
+}  // namespace Kestrel::CoveRun

@@ -1,0 +1,64 @@
+// The debug log: three levels, every line to stderr and to the run's log file, and to any
+// number of listeners (the headless journal, tests capturing exact texts).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform::Engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+const char* ToString(LogLevel level);
+
+class Log {
+public:
+    using Listener = std::function<void(LogLevel, std::string_view)>;
+
+    static void Info(std::string_view text) { Write(LogLevel::Info, text); }
+    static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+    static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+    static void Write(LogLevel level, std::string_view text);
+
+    // Listeners are called on the thread that logs (the main thread in the game).
+    static int AddListener(Listener listener);
+    static void RemoveListener(int id);
+
+    // Appends every later line to `path`; an empty path closes the file.
+    static bool SetFile(const std::filesystem::path& path);
+    // Whether lines go to stderr (on by default; tests and the headless journal switch it off).
+    static void SetStderr(bool enabled);
+    // Lines below this level are not written to stderr (they still reach file and listeners).
+    static void SetStderrLevel(LogLevel minimum);
+};
+
+struct LogEntry {
+    LogLevel level;
+    std::string text;
+};
+
+// Collects every line logged while it lives; tests assert on the exact texts.
+class LogCapture {
+public:
+    explicit LogCapture(bool silenceStderr = true);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<LogEntry>& Entries() const { return entries_; }
+    int Count(std::string_view text) const;
+    int CountContaining(std::string_view fragment) const;
+    bool Contains(std::string_view text) const { return Count(text) > 0; }
+    bool ContainsFragment(std::string_view fragment) const { return CountContaining(fragment) > 0; }
+    void Clear() { entries_.clear(); }
+
+private:
+    std::vector<LogEntry> entries_;
+    int listenerId_ = -1;
+    bool silenced_ = false;
+};
+
+}  // namespace Platform::Engine

@@ -1,0 +1,15 @@
+// Implemented by a component that wants to know when the held pointer has moved past the drag threshold since it went down.
+// Only active and enabled components are called.
+#pragma once
+
+#include "Platform/UI/PointerEventData.h"
+
+namespace Platform::UI {
+
+class IBeginDragHandler {
+public:
+    virtual ~IBeginDragHandler() = default;
+    virtual void OnBeginDrag(const PointerEventData& eventData) = 0;
+};
+
+}  // namespace Platform::UI

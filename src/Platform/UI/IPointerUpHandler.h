@@ -1,0 +1,15 @@
+// Implemented by a component that wants to know when the pointer is released after it went down on this handler, wherever it is released.
+// Only active and enabled components are called.
+#pragma once
+
+#include "Platform/UI/PointerEventData.h"
+
+namespace Platform::UI {
+
+class IPointerUpHandler {
+public:
+    virtual ~IPointerUpHandler() = default;
+    virtual void OnPointerUp(const PointerEventData& eventData) = 0;
+};
+
+}  // namespace Platform::UI
