@@ -1,6 +1,8 @@
 // One atomic save of a save store of a few dozen objects, on the real disk (fsync included).
 // Target: at most 2 ms per save.
 #include <benchmark/benchmark.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +29,8 @@ void BM_SaveStoreAtomicSave(benchmark::State& state) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("coverun-savebench-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
+    struct statfs disk {};
+    if (::statfs(dir.c_str(), &disk) == 0 && disk.f_type == TMPFS_MAGIC) state.SetLabel("tmpfs, not a real disk: set TMPDIR");
     Platform::Engine::Log::SetStderr(false);  // one info line per save
 
     SaveController::ResetForTests(dir);

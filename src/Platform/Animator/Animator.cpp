@@ -142,6 +142,10 @@ std::string Animator::NameOf(int hash) const {
     return "with hash " + std::to_string(hash);
 }
 
+std::string Animator::Label(int hash, std::string_view name) const {
+    return name.empty() ? NameOf(hash) : Quoted(name);
+}
+
 std::string Animator::ObjectName() const { return Quoted(gameObject().Name()); }
 
 long long Animator::FrameNow() const {
@@ -163,17 +167,17 @@ void Animator::Enter(LayerRuntime& layer, int state, float seconds) {
 }
 
 void Animator::Play(int stateHash, int layer, float normalizedTime) {
-    PlayState(stateHash, layer, normalizedTime, NameOf(stateHash));
+    PlayState(stateHash, layer, normalizedTime, {});
 }
 
 void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
-    PlayState(StringToHash(stateName), layer, normalizedTime, Quoted(stateName));
+    PlayState(StringToHash(stateName), layer, normalizedTime, stateName);
 }
 
-void Animator::PlayState(int stateHash, int layer, float normalizedTime, const std::string& label) {
+void Animator::PlayState(int stateHash, int layer, float normalizedTime, std::string_view name) {
     if (layer < -1 || layer >= static_cast<int>(layers_.size())) {
         Log::Warning("[Animator] Play: no layer " + std::to_string(layer) + " on " + ObjectName() + " for state " +
-                     label + ".");
+                     Label(stateHash, name) + ".");
         return;
     }
     const std::size_t first = layer < 0 ? 0 : static_cast<std::size_t>(layer);
@@ -186,19 +190,19 @@ void Animator::PlayState(int stateHash, int layer, float normalizedTime, const s
         Enter(l, state, SecondsAt(normalizedTime, s.length, s.loop));
         return;
     }
-    Log::Warning("[Animator] Play: no state " + label +
+    Log::Warning("[Animator] Play: no state " + Label(stateHash, name) +
                  (layer < 0 ? std::string() : " on layer " + std::to_string(layer)) + " of " + ObjectName() + ".");
 }
 
-void Animator::SetTrigger(int triggerHash) { RaiseTrigger(triggerHash, NameOf(triggerHash)); }
+void Animator::SetTrigger(int triggerHash) { RaiseTrigger(triggerHash, {}); }
 
 void Animator::SetTrigger(std::string_view triggerName) {
-    RaiseTrigger(StringToHash(triggerName), Quoted(triggerName));
+    RaiseTrigger(StringToHash(triggerName), triggerName);
 }
 
-void Animator::RaiseTrigger(int triggerHash, const std::string& label) {
+void Animator::RaiseTrigger(int triggerHash, std::string_view name) {
     if (!IsKnownTrigger(triggerHash)) {
-        Log::Warning("[Animator] SetTrigger: no transition of " + ObjectName() + " uses trigger " + label + ".");
+        Log::Warning("[Animator] SetTrigger: no transition of " + ObjectName() + " uses trigger " + Label(triggerHash, name) + ".");
         return;
     }
     if (!IsTriggerSet(triggerHash)) raisedTriggers_.push_back(triggerHash);

@@ -115,12 +115,14 @@ private:
 
     void Compile();
     void Enter(LayerRuntime& layer, int state, float seconds);
-    void PlayState(int stateHash, int layer, float normalizedTime, const std::string& label);
-    void RaiseTrigger(int triggerHash, const std::string& label);
+    void PlayState(int stateHash, int layer, float normalizedTime, std::string_view name);
+    void RaiseTrigger(int triggerHash, std::string_view name);
     void Advance(float seconds, bool holdFreshStates);
     int FindState(const LayerRuntime& layer, int hash) const;
     bool IsKnownTrigger(int hash) const;
     std::string NameOf(int hash) const;
+    // For messages: the quoted name when the caller gave one, else what the hash is known as.
+    std::string Label(int hash, std::string_view name) const;
     std::string ObjectName() const;
     long long FrameNow() const;
     const LayerRuntime* LayerAt(int layer) const;

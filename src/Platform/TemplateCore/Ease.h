@@ -1,7 +1,7 @@
 // Easing functions: a map from the linear progress p in [0, 1] of a tween to the eased
-// progress. The forms are the classic AHEasing ones, so curves tuned by the designers keep
+// progress. The forms are the classic quad-to-bounce set, so curves tuned by the designers keep
 // their feel. Every form gives exactly 0 at p = 0 and exactly 1 at p = 1, so a finished tween
-// lands on its target; In-between, Back and Elastic leave [0, 1] on purpose (overshoot).
+// lands on its target. In between, the Back and Elastic forms leave [0, 1] on purpose (overshoot).
 #pragma once
 
 #include <array>

@@ -18,7 +18,7 @@ struct EaseCase {
     std::array<double, 5> expected;  // at kSamples, worked out in double precision
 };
 
-// Reference values of the AHEasing forms at p = 0.2, 0.5, 0.7, 0.8, 0.95. The samples reach
+// Reference values of every easing form at p = 0.2, 0.5, 0.7, 0.8, 0.95. The samples reach
 // both halves of every InOut form and all four arcs of BounceOut.
 const EaseCase kCases[] = {
     {Ease::Type::Linear, {0.2, 0.5, 0.7, 0.8, 0.95}},

@@ -27,6 +27,7 @@ namespace {
 
 constexpr int KILLS = 60;
 constexpr int MAX_RUN_MS = 25;  // how long a writer may live before its kill, milliseconds
+constexpr int PROGRESS_EVERY = 5;  // every so many kills, wait for a new state first (slow machines)
 const char* const INT_NAMES[] = {"Level Number", "currency:0", "a", "b", "c", "d", "e", "f"};
 
 // Child: carries on from what the previous writer left and saves complete states forever.
@@ -73,6 +74,14 @@ TEST(SaveControllerKill, AKilledWriterAlwaysLeavesTheLastCompleteSave) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) WriteStatesUntilKilled(dir.Path());
+        if (kill % PROGRESS_EVERY == PROGRESS_EVERY - 1) {
+            // Reading while the writer runs must also only ever see complete states.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (std::chrono::steady_clock::now() < deadline &&
+                   !(std::filesystem::exists(file) && CheckedState(StoreTest::ReadText(file)) > last)) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(runMicros(random)));
         ::kill(child, SIGKILL);
         int status = 0;

@@ -178,6 +178,14 @@ TEST_F(TweenManagerTest, TweenMayKillItselfFromItsOwnStep) {
     Step(0.25f, 8);
     EXPECT_EQ(steps, 2);
     EXPECT_EQ(completions, 0);
+
+    // Killed while applying its last value: still no completion.
+    TweenHandle last;
+    last = Tween::DoFloat(0, 1, 0.5f, [&](float v) {
+                if (v == 1.0f) last.Kill();
+            }).OnComplete([&] { ++completions; });
+    Step(0.25f, 4);
+    EXPECT_EQ(completions, 0);
 }
 
 TEST_F(TweenManagerTest, KillAllInsideACallbackSparesTweensStartedAfterIt) {
@@ -193,6 +201,27 @@ TEST_F(TweenManagerTest, KillAllInsideACallbackSparesTweensStartedAfterIt) {
     Step(0.5f, 2);
     EXPECT_EQ(victims, 0);
     EXPECT_EQ(survivors, 1);
+}
+
+// Releases what a callback captured; its destructor starts a tween, as a page's cleanup might.
+struct RestartsOnRelease {
+    int* fired;
+    ~RestartsOnRelease() {
+        if (fired) Tween::DelayedCall(0.1f, [f = fired] { ++*f; });
+    }
+};
+
+TEST_F(TweenManagerTest, CapturesReleasedAfterCompletionMayStartTweens) {
+    int fired = 0;
+    for (int i = 0; i < 8; ++i) {
+        auto capture = std::make_shared<RestartsOnRelease>(&fired);
+        // The setter lives as long as its tween, so it is released after the loop.
+        Tween::DoFloat(0, 1, 0.1f, [capture](float) {});
+    }
+    Step(0.1f);  // the eight finish; releasing them starts eight more
+    EXPECT_EQ(manager.ActiveCount(), 8u);
+    Step(0.1f);
+    EXPECT_EQ(fired, 8);
 }
 
 TEST_F(TweenManagerTest, KillAllOutsideUpdateStopsEverything) {

@@ -14,7 +14,10 @@
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/ObjectTemplates.h"
 #include "Platform/Engine/Time.h"
-#include "Platform/Physics/Physics.h"
+#include "Platform/Physics/Collider.h"
+#include "Platform/Physics/PhysicsWorld.h"
+#include "Platform/Physics/Ray.h"
+#include "Platform/Physics/RaycastHit.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/TemplateCore/AudioController.h"
 #include "Platform/TemplateCore/CurrenciesController.h"
@@ -220,7 +223,8 @@ void LevelController::HandleTouch() {
     if (!isInputActive) return;
     if (uiStore && uiStore->IsPageDisplayed()) return;
     Render::Camera* camera = cameraRef.Get();
-    if (!camera) return;
+    Physics::PhysicsWorld* physics = Physics::PhysicsWorld::Current();
+    if (!camera || !physics) return;
 
     const Engine::Vector2 pointer = Engine::Input::PointerPosition();
     const Physics::Ray ray = camera->ScreenPointToRay(pointer);
@@ -231,10 +235,10 @@ void LevelController::HandleTouch() {
         simulateFirstTouch = false;
 
         bool touched = false;
-        if (Physics::Physics::Raycast(ray, hit, RAYCAST_DISTANCE, startPointLayer)) {
+        if (physics->Raycast(ray, hit, RAYCAST_DISTANCE, startPointLayer)) {
             touched = hit.collider && hit.collider->gameObject().GetComponent<StartPointBehaviour>() != nullptr;
         }
-        if (!touched && Physics::Physics::Raycast(ray, hit, RAYCAST_DISTANCE, boatLayer)) {
+        if (!touched && physics->Raycast(ray, hit, RAYCAST_DISTANCE, boatLayer)) {
             if (boatBehaviour && Vector3::SqrDistance(boatBehaviour->transform().Position(), currentLevel.StartPoint()) < 9.99999944e-11f) {
                 touched = true;
             }
@@ -254,7 +258,7 @@ void LevelController::HandleTouch() {
     if (skipTouch) return;
 
     if (Engine::Input::GetPointer()) {
-        if (Physics::Physics::Raycast(ray, hit, RAYCAST_DISTANCE, touchLayer)) {
+        if (physics->Raycast(ray, hit, RAYCAST_DISTANCE, touchLayer)) {
             if (hit.collider && hit.collider->gameObject().CompareTag("Ground")) {
                 UpdatePath(hit.point);
                 if (uiGame && !uiGame->AreButtonsFaded()) uiGame->FadeButtons();

@@ -5,11 +5,19 @@
 
 #include "Platform/TemplateCore/UIPage.h"
 
+namespace Platform::UI {
+class Text;
+}
+
 namespace Kestrel::CoveRun {
 
 class UIPersistent : public Platform::TemplateCore::UIPage {
 public:
     static constexpr const char* LEVEL_PREFIX = "LEVEL ";
+
+    // Editor-set.
+    Platform::Engine::Handle<Platform::UI::Text> levelText;
+    Platform::Engine::Handle<Platform::Engine::GameObject> coinsPanel;
 
     void PlayShowAnimation() override { NotifyOpened(); }
     void PlayHideAnimation() override { NotifyClosed(); }

@@ -1,0 +1,25 @@
+// Runs the game without a window on a fixed 1/60 s step, feeding the input script and writing
+// the journal. The contract for automated play and QA.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "App/GameApp.h"
+#include "App/Script.h"
+
+namespace App {
+
+class HeadlessDriver {
+public:
+    static constexpr float FRAME_SECONDS = 1.0f / 60.0f;
+
+    // Takes a screenshot of the current frame into `file`; set by the renderer when present.
+    using ScreenshotFn = std::function<bool(GameApp&, const std::string& file)>;
+    static void SetScreenshotFunction(ScreenshotFn fn);
+
+    // Runs to the end; the process exit status.
+    static int Run(const Options& options);
+};
+
+}  // namespace App

@@ -1,0 +1,23 @@
+#include "Initialiser.h"
+
+#include "Brio/Scripts/AdsManager.h"
+#include "Brio/Scripts/HubloDataManager.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/ObjectTemplates.h"
+#include "Platform/TemplateCore/LoadingScreen.h"
+
+namespace Kestrel {
+
+using Platform::Engine::GameObject;
+using Platform::Engine::ObjectTemplates;
+
+void Initialiser::Awake() { GameObject::DontDestroyOnLoad(&gameObject()); }
+
+void Initialiser::Start() {
+    // One instance of each manager for the whole run; a second start-up keeps the first.
+    if (!Brio::HubloDataManager::instance()) ObjectTemplates::Instantiate("HubloDataManager");
+    if (!Brio::AdsManager::instance()) ObjectTemplates::Instantiate("AdsManager");
+    Platform::TemplateCore::LoadingScreen::LoadScene(gameSceneName, nullptr);
+}
+
+}  // namespace Kestrel

@@ -1,0 +1,22 @@
+// Starts the application from the start-up scene: creates the single managers that live for
+// the whole run and loads the game scene behind the loading screen.
+#pragma once
+
+#include <string>
+
+#include "Platform/Engine/Component.h"
+
+namespace Kestrel {
+
+class Initialiser : public Platform::Engine::Component {
+public:
+    // The scene loaded after start-up.
+    std::string gameSceneName = "Game";
+
+    void Awake() override;
+    void Start() override;
+
+    std::string TypeName() const override { return "Kestrel::Initialiser"; }
+};
+
+}  // namespace Kestrel
