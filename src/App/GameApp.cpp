@@ -6,6 +6,7 @@
 #include "App/GameScene.h"
 #include "App/GameTemplates.h"
 #include "LevelsSystem/LevelsFile.h"
+#include "Platform/Application/BuildSettings.h"
 #include "Platform/Application/Paths.h"
 #include "Platform/Audio/AudioDevice.h"
 #include "Platform/Engine/Input.h"
@@ -52,6 +53,10 @@ bool GameApp::Start() {
     if (!fs::is_directory(dataDir)) return Fail("Cannot use the data directory " + dataDir.string());
     Log::SetFile(dataDir / "coverun.log");
     Prefs::Prefs::Open(dataDir);
+
+    Application::BuildSettings::Load();
+    if (!options_.settings.empty()) Application::BuildSettings::ApplyOverlay(options_.settings);
+    Application::BuildSettings::ApplyEnvironment();
 
     const unsigned long long seed =
         options_.seed ? *options_.seed

@@ -46,7 +46,11 @@ private:
 
     Platform::TemplateCore::Pool* coinPickUpParticlePool = nullptr;
     Platform::TemplateCore::TweenHandle delayedCallTween;
+    // The pending pop-in of this coin, so a pooled coin re-initialised early appears only once.
+    Platform::TemplateCore::TweenHandle appearTween;
     bool available = false;
+
+    void Appear();
 };
 
 }  // namespace Kestrel::CoveRun

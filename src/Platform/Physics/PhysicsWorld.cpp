@@ -38,6 +38,27 @@ std::vector<PhysicsWorld*>& Registry() {
     return registry;
 }
 
+// Registered with the world on the physics world's behalf. A world and its physics may end in
+// either order, so a physics world that ends first leaves its link behind, inert, rather than
+// reach into a world that may already be gone. Links are kept for the whole process (a few bytes
+// per physics world ever made).
+class SystemLink final : public Engine::WorldSystem {
+public:
+    explicit SystemLink(PhysicsWorld* target_) : target(target_) {}
+    PhysicsWorld* target;
+    void OnFixedStep(float dt) override {
+        if (target) target->OnFixedStep(dt);
+    }
+    void OnComponentDestroyed(Component& component) override {
+        if (target) target->OnComponentDestroyed(component);
+    }
+};
+
+std::vector<std::unique_ptr<SystemLink>>& Links() {
+    static std::vector<std::unique_ptr<SystemLink>> links;
+    return links;
+}
+
 constexpr float kTwoPi = 2.0f * b2_pi;
 constexpr float kMinExtent = 0.001f;       // world units: Box2D shapes need an area
 constexpr float kOutlineTolerance = 1e-5f; // world units and radians: smaller changes keep the fixture
@@ -159,6 +180,7 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> overlaps;  // current trigger overlaps, sorted
     FixtureCollector collector;
     bool registered = false;
+    SystemLink* link = nullptr;
 
     // Records.
     void DestroyFixture(ColliderRecord& rec);
@@ -524,7 +546,9 @@ PhysicsWorld::PhysicsWorld(Engine::World& world) : impl_(std::make_unique<Impl>(
         return;
     }
     Registry().push_back(this);
-    world.AddSystem(this);
+    Links().push_back(std::make_unique<SystemLink>(this));
+    impl_->link = Links().back().get();
+    world.AddSystem(impl_->link);
     impl_->registered = true;
     // Whatever is already active joins now, bodies first so colliders find them.
     for (Rigidbody* rb : world.FindObjectsOfType<Rigidbody>()) {
@@ -548,7 +572,7 @@ PhysicsWorld::~PhysicsWorld() {
         rb.pendingPosition_.reset();
         rb.pendingRotation_.reset();
     }
-    impl_->world.RemoveSystem(this);
+    impl_->link->target = nullptr;  // never touches the world: it may be gone already
     std::erase(Registry(), this);
 }
 
@@ -695,7 +719,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, i
         if (!(t >= 0.0f && t <= reach)) continue;
         const Vector3 p = from + dir * t;
         if (!Impl::Contains(*rec, b2Vec2(p.x, p.z))) continue;
-        if (t < bestDistance || (t == bestDistance && best && rec->serial < best->serial)) {
+        if (t > bestDistance || !best || (t == bestDistance && best && rec->serial < best->serial)) {
             best = rec;
             bestDistance = t;
         }

@@ -1,6 +1,6 @@
 // The physics of one World: a Box2D world with no gravity over the sea plane, stepped by the
-// world's fixed steps. Construct it after its World and destroy it before (declare it second);
-// colliders and rigidbodies that are already active join it on construction.
+// world's fixed steps. Construct it after its World; the two may be destroyed in either order.
+// Colliders and rigidbodies that are already active join it on construction.
 //
 // One fixed step (OnFixedStep, after every FixedUpdate of that step):
 //   1. sync: colliders find their body, bodies and static colliders take their transforms'

@@ -1,4 +1,4 @@
-// Implemented by a component that wants to know when the held pointer has moved past the drag threshold since it went down.
+// Told when the held pointer has moved past the drag threshold since it went down.
 // Only active and enabled components are called.
 #pragma once
 

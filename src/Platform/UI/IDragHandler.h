@@ -1,4 +1,5 @@
-// Implemented by a component that wants to know when every frame the held pointer moves while dragging.
+// Told on every frame the held pointer moves during a drag. Having one makes an element take
+// drags that begin on it or on its children.
 // Only active and enabled components are called.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Implemented by a component that wants to know when the pointer is released after a drag.
+// Told when the pointer is released after a drag.
 // Only active and enabled components are called.
 #pragma once
 

@@ -1,4 +1,5 @@
-// Implemented by a component that wants to know when the pointer is released over the same handler it went down on, with no drag in between.
+// Told when the pointer is released over the same handler it went down on, with no drag in
+// between.
 // Only active and enabled components are called.
 #pragma once
 

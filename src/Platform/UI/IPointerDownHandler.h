@@ -1,4 +1,5 @@
-// Implemented by a component that wants to know when the pointer goes down on the element or one of its children (the innermost handler takes it).
+// Told when the pointer goes down on its element or on a child without a handler of its own
+// (the innermost handler on the path takes the press).
 // Only active and enabled components are called.
 #pragma once
 

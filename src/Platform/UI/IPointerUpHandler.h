@@ -1,4 +1,4 @@
-// Implemented by a component that wants to know when the pointer is released after it went down on this handler, wherever it is released.
+// Told when a press it took ends, wherever the pointer is released.
 // Only active and enabled components are called.
 #pragma once
 

@@ -13,12 +13,6 @@
 
 namespace Platform::UI {
 
-Rect UIElement::VisibleScreenRect() const {
-    Rect r = Rect::Intersect(screenRect, Canvas::ViewportRect());
-    if (clip) r = Rect::Intersect(r, *clip);
-    return r;
-}
-
 namespace {
 
 struct Context {

@@ -11,6 +11,8 @@
 namespace Platform::Physics::Testing {
 namespace {
 
+using PhysicsRigidbody = PhysicsScene;
+
 using Engine::Mathf::Rad2Deg;
 
 float YawDegrees(const Engine::Transform& t) {
@@ -33,7 +35,7 @@ public:
     }
 };
 
-TEST_F(PhysicsScene, MovePositionIsAppliedAtTheNextStepNotBefore) {
+TEST_F(PhysicsRigidbody, MovePositionIsAppliedAtTheNextStepNotBefore) {
     for (const bool kinematic : {true, false}) {
         SCOPED_TRACE(kinematic ? "kinematic" : "dynamic");
         GameObject* hull = Make(kinematic ? "K" : "D", "Boat", {1, 0.25f, 1});
@@ -61,7 +63,7 @@ TEST_F(PhysicsScene, MovePositionIsAppliedAtTheNextStepNotBefore) {
     }
 }
 
-TEST_F(PhysicsScene, KinematicMovesLandExactlyEvenFarAway) {
+TEST_F(PhysicsRigidbody, KinematicMovesLandExactlyEvenFarAway) {
     GameObject* hull = Make("Hull", "Boat", {0, 0, 0});
     Rigidbody* body = Body(hull, true);
     body->MovePosition({25, 0, -13});  // far beyond Box2D's per-step travel limit
@@ -72,7 +74,7 @@ TEST_F(PhysicsScene, KinematicMovesLandExactlyEvenFarAway) {
     EXPECT_EQ(body->Velocity(), Vector3::Zero()) << "a kinematic body stops where its move ends";
 }
 
-TEST_F(PhysicsScene, MoveRotationTurnsTheTransformAboutWorldUp) {
+TEST_F(PhysicsRigidbody, MoveRotationTurnsTheTransformAboutWorldUp) {
     const float yaws[] = {0, 30, 90, -45, 179, -170};
     GameObject* hull = Make("Hull", "Boat", {0, 0, 0});
     Box(hull, {1, 1, 2}, true);
@@ -87,7 +89,7 @@ TEST_F(PhysicsScene, MoveRotationTurnsTheTransformAboutWorldUp) {
     }
 }
 
-TEST_F(PhysicsScene, DynamicBodiesWriteTheirPoseBackKeepingHeightAndTilt) {
+TEST_F(PhysicsRigidbody, DynamicBodiesWriteTheirPoseBackKeepingHeightAndTilt) {
     GameObject* hull = Make("Hull", "Boat", {0, 3, 0});
     hull->GetTransform().SetEulerAngles({10, 0, 0});  // a pitched model: the tilt is not the body's business
     Sphere(hull, 0.5f, false);
@@ -105,7 +107,7 @@ TEST_F(PhysicsScene, DynamicBodiesWriteTheirPoseBackKeepingHeightAndTilt) {
     EXPECT_EQ(body->Velocity().y, 0.0f);
 }
 
-TEST_F(PhysicsScene, MovingTheTransformTeleportsTheBody) {
+TEST_F(PhysicsRigidbody, MovingTheTransformTeleportsTheBody) {
     GameObject* hull = Make("Hull", "Boat", {0, 0, 0});
     Sphere(hull, 0.5f, false);
     Rigidbody* body = Body(hull, false);
@@ -118,7 +120,7 @@ TEST_F(PhysicsScene, MovingTheTransformTeleportsTheBody) {
     EXPECT_NEAR(hull->GetTransform().Position().z, 5, 1e-5f);
 }
 
-TEST_F(PhysicsScene, KinematicTogglingStopsAndRestartsTheBody) {
+TEST_F(PhysicsRigidbody, KinematicTogglingStopsAndRestartsTheBody) {
     GameObject* hull = Make("Hull", "Boat", {0, 0, 0});
     Sphere(hull, 0.5f, true);
     Rigidbody* body = Body(hull, false);
@@ -149,7 +151,7 @@ struct ForceCase {
     float expectedVelocity;  // after one step of 0.02 s with 1 unit along x
 };
 
-TEST_F(PhysicsScene, ForcesFollowTheirModeAndLastOneStep) {
+TEST_F(PhysicsRigidbody, ForcesFollowTheirModeAndLastOneStep) {
     const ForceCase cases[] = {
         {ForceMode::Force, 2.0f, 0.01f},
         {ForceMode::Acceleration, 2.0f, 0.02f},
@@ -174,7 +176,7 @@ TEST_F(PhysicsScene, ForcesFollowTheirModeAndLastOneStep) {
     }
 }
 
-TEST_F(PhysicsScene, AKinematicHullPushesASolidDynamicBody) {
+TEST_F(PhysicsRigidbody, AKinematicHullPushesASolidDynamicBody) {
     GameObject* pusher = Make("Pusher", "Boat", {0, 0, 0});
     Box(pusher, {1, 1, 1}, false);
     Rigidbody* pusherBody = Body(pusher, true);
@@ -189,7 +191,7 @@ TEST_F(PhysicsScene, AKinematicHullPushesASolidDynamicBody) {
     EXPECT_GT(crate->GetTransform().Position().x, 2.9f) << "the crate must be pushed ahead, not passed through";
 }
 
-TEST_F(PhysicsScene, FreezeRotationKeepsTheYawUnderOffCentreContacts) {
+TEST_F(PhysicsRigidbody, FreezeRotationKeepsTheYawUnderOffCentreContacts) {
     for (const bool frozen : {false, true}) {
         SCOPED_TRACE(frozen ? "frozen" : "free");
         GameObject* pusher = Make("Pusher", "Boat", {0, 0, 0.6f});  // hits the crate's corner side
@@ -215,7 +217,7 @@ TEST_F(PhysicsScene, FreezeRotationKeepsTheYawUnderOffCentreContacts) {
     }
 }
 
-TEST_F(PhysicsScene, BadMassIsRefusedWithALogLine) {
+TEST_F(PhysicsRigidbody, BadMassIsRefusedWithALogLine) {
     Engine::LogCapture log;
     GameObject* go = Make("Crate", "Untagged", {0, 0, 0});
     Rigidbody* body = Body(go, false);
@@ -225,7 +227,7 @@ TEST_F(PhysicsScene, BadMassIsRefusedWithALogLine) {
     EXPECT_EQ(log.CountContaining("Rigidbody on \"Crate\": mass must be above 0"), 2);
 }
 
-TEST_F(PhysicsScene, ANonFinitePoseIsReportedOnceAndTheBodyStays) {
+TEST_F(PhysicsRigidbody, ANonFinitePoseIsReportedOnceAndTheBodyStays) {
     Engine::LogCapture log;
     GameObject* go = Make("Hull", "Boat", {1, 0, 1});
     Sphere(go, 0.5f, true);
@@ -239,7 +241,7 @@ TEST_F(PhysicsScene, ANonFinitePoseIsReportedOnceAndTheBodyStays) {
     EXPECT_EQ(body->Position(), Vector3(2, 0, 2));
 }
 
-TEST_F(PhysicsScene, DeactivatingABodyDropsItsQueuedMovesAndStartsItAtRest) {
+TEST_F(PhysicsRigidbody, DeactivatingABodyDropsItsQueuedMovesAndStartsItAtRest) {
     GameObject* hull = Make("Hull", "Boat", {0, 0, 0});
     Sphere(hull, 0.5f, false);
     Rigidbody* body = Body(hull, false);

@@ -2,6 +2,7 @@
 // which collider, how often, and what handlers may do to the scene while events are delivered.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 
 namespace Platform::Physics::Testing {
 namespace {
+
+using PhysicsTriggers = PhysicsScene;
 
 enum class Kind { Static, Kinematic, Dynamic };
 enum class Driver { MovePosition, Transform };
@@ -83,9 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Driver::Transform, Kind::Static, true, false},
         PairCase{"no trigger on either side: no trigger events", Kind::Kinematic, false, Driver::MovePosition,
                  Kind::Static, false, false}),
-    [](const ::testing::TestParamInfo<PairCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<PairCase>& caseInfo) { return "Case" + std::to_string(caseInfo.index); });
 
-TEST_F(PhysicsScene, ScriptMovedStaticObstacleEntersARestingDynamicHull) {
+TEST_F(PhysicsTriggers, ScriptMovedStaticObstacleEntersARestingDynamicHull) {
     GameObject* hull = Make("Hull", "Boat", {0, 0, 0});
     Sphere(hull, 0.5f, true);
     Body(hull, false);
@@ -102,7 +105,7 @@ TEST_F(PhysicsScene, ScriptMovedStaticObstacleEntersARestingDynamicHull) {
     EXPECT_EQ(Count("Hull", true), 1) << "resting in the overlap must not fire again";
 }
 
-TEST_F(PhysicsScene, ADeactivatedObjectNeverFiresAndEntersAgainAfterReactivation) {
+TEST_F(PhysicsTriggers, ADeactivatedObjectNeverFiresAndEntersAgainAfterReactivation) {
     GameObject* hull = Make("Hull", "Boat", {0, 0, 0});
     Sphere(hull, 0.5f, true);
     Body(hull, true);
@@ -135,7 +138,7 @@ TEST_F(PhysicsScene, ADeactivatedObjectNeverFiresAndEntersAgainAfterReactivation
     EXPECT_EQ(Count("Hull", true), 3);
 }
 
-TEST_F(PhysicsScene, APooledCoinTakenElsewhereCarriesNoOldOverlap) {
+TEST_F(PhysicsTriggers, APooledCoinTakenElsewhereCarriesNoOldOverlap) {
     GameObject* hull = Make("Hull", "Boat", {0, 0, 0});
     Sphere(hull, 0.5f, true);
     Rigidbody* body = Body(hull, true);
@@ -157,7 +160,7 @@ TEST_F(PhysicsScene, APooledCoinTakenElsewhereCarriesNoOldOverlap) {
     EXPECT_EQ(Count("Hull", true), 2);
 }
 
-TEST_F(PhysicsScene, DestroyingObjectsInsideOnTriggerEnterIsSafe) {
+TEST_F(PhysicsTriggers, DestroyingObjectsInsideOnTriggerEnterIsSafe) {
     GameObject* hull = Make("Hull", "Boat", {0, 0, 0});
     Sphere(hull, 0.5f, true);
     Body(hull, true);
@@ -202,7 +205,7 @@ TEST_F(PhysicsScene, DestroyingObjectsInsideOnTriggerEnterIsSafe) {
     EXPECT_EQ(Count("RockA", true) + Count("RockB", true), 0);
 }
 
-TEST_F(PhysicsScene, DeactivatingTheHullInsideAHandlerStopsTheRestAndReentersLater) {
+TEST_F(PhysicsTriggers, DeactivatingTheHullInsideAHandlerStopsTheRestAndReentersLater) {
     GameObject* hull = Make("Hull", "Boat", {0, 0, 0});
     Sphere(hull, 0.5f, true);
     Body(hull, true);
@@ -222,7 +225,7 @@ TEST_F(PhysicsScene, DeactivatingTheHullInsideAHandlerStopsTheRestAndReentersLat
     EXPECT_EQ(Count("Hull", true, "CoinB"), 1);
 }
 
-TEST_F(PhysicsScene, AChildColliderReportsToItsObjectAndToTheBodysObject) {
+TEST_F(PhysicsTriggers, AChildColliderReportsToItsObjectAndToTheBodysObject) {
     GameObject* boat = Make("Hull", "Boat", {0, 0, 0});
     boat->GetTransform().SetEulerAngles({0, 90, 0});  // forward (+z) now points along +x
     Body(boat, true);
@@ -242,7 +245,7 @@ TEST_F(PhysicsScene, AChildColliderReportsToItsObjectAndToTheBodysObject) {
     EXPECT_EQ(bow->GetComponent<SphereCollider>()->AttachedRigidbody(), boat->GetComponent<Rigidbody>());
 }
 
-TEST_F(PhysicsScene, CollidersFollowScaleAndTriggerChangesOfTheirTransform) {
+TEST_F(PhysicsTriggers, CollidersFollowScaleAndTriggerChangesOfTheirTransform) {
     GameObject* hull = Make("Hull", "Boat", {0, 0, 0});
     Sphere(hull, 0.5f, false);
     Body(hull, true);
@@ -262,7 +265,7 @@ TEST_F(PhysicsScene, CollidersFollowScaleAndTriggerChangesOfTheirTransform) {
     EXPECT_EQ(Count("Hull", true), 2);
 }
 
-TEST_F(PhysicsScene, RigidbodyAddedAfterItsColliderTakesTheColliderAlong) {
+TEST_F(PhysicsTriggers, RigidbodyAddedAfterItsColliderTakesTheColliderAlong) {
     GameObject* hull = Make("Hull", "Boat", {-3, 0, 0});
     Sphere(hull, 0.5f, true);  // static for now: no events against another static collider
     Probe(hull);
@@ -276,7 +279,7 @@ TEST_F(PhysicsScene, RigidbodyAddedAfterItsColliderTakesTheColliderAlong) {
     EXPECT_EQ(Count("Hull", false, "Coin"), 1) << "without its body the hull is static again: the pair no longer counts";
 }
 
-TEST_F(PhysicsScene, CollidersActiveBeforeThePhysicsWorldJoinIt) {
+TEST_F(PhysicsTriggers, CollidersActiveBeforeThePhysicsWorldJoinIt) {
     Engine::World other;
     GameObject* hull = GameObject::Create("Hull");
     Sphere(hull, 0.5f, true);
@@ -288,6 +291,39 @@ TEST_F(PhysicsScene, CollidersActiveBeforeThePhysicsWorldJoinIt) {
     other.Frame(0.02f);
     EXPECT_EQ(Count("Hull", true, "Coin"), 1);
     EXPECT_EQ(physics.ColliderCount(), 0u) << "the first world's physics must not take the second world's colliders";
+}
+
+TEST(PhysicsWorldLifetime, WorldAndPhysicsMayEndInEitherOrder) {
+    // The world first, as an app tearing down its members in declaration order might.
+    auto world = std::make_unique<Engine::World>();
+    auto physics = std::make_unique<PhysicsWorld>(*world);
+    GameObject* hull = GameObject::Create("Hull");
+    hull->AddComponent<SphereCollider>()->SetIsTrigger(true);
+    hull->AddComponent<Rigidbody>();
+    GameObject::Create("Coin")->AddComponent<SphereCollider>();
+    world->Frame(0.02f);
+    EXPECT_EQ(physics->TriggerOverlapCount(), 1u);
+    world.reset();
+    EXPECT_EQ(physics->ColliderCount(), 0u);
+    EXPECT_EQ(physics->BodyCount(), 0u);
+    physics.reset();
+
+    // The physics first: the world keeps running and tearing down without it.
+    world = std::make_unique<Engine::World>();
+    physics = std::make_unique<PhysicsWorld>(*world);
+    GameObject* coin = GameObject::Create("Coin");
+    auto* collider = coin->AddComponent<SphereCollider>();
+    auto* body = coin->AddComponent<Rigidbody>();
+    world->Frame(0.02f);
+    physics.reset();
+    EXPECT_FALSE(collider->InSimulation());
+    EXPECT_FALSE(body->InSimulation());
+    body->MovePosition({1, 0, 1});
+    world->Frame(0.02f);
+    EXPECT_EQ(coin->GetTransform().Position(), Vector3(0, 0, 0));
+    GameObject::Destroy(coin);
+    world->Frame(0.02f);
+    world.reset();
 }
 
 }  // namespace

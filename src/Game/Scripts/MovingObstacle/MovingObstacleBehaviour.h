@@ -7,6 +7,7 @@
 #include "LevelsSystem/MovingObstacleSave.h"
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/Math.h"
+#include "Platform/TemplateCore/TweenHandle.h"
 
 namespace Platform::Animator {
 class Animator;
@@ -59,6 +60,7 @@ public:
 
 private:
     void PlaceAtStart();
+    void ShowMovementEffect(bool shown);
 
     MovingObstacleSave data;
     Platform::Engine::Transform* transformRef = nullptr;
@@ -70,6 +72,8 @@ private:
     int nextPointIndex = 0;
     int idleAnimHash = 0;
     int sinkingAnimHash = 0;
+    // Brings the movement effect back after a looped linear route jumped to its start.
+    Platform::TemplateCore::TweenHandle effectTween;
 };
 
 }  // namespace Kestrel::CoveRun

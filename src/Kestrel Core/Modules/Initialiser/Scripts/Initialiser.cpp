@@ -4,7 +4,9 @@
 #include "Brio/Scripts/HubloDataManager.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/ObjectTemplates.h"
+#include "Platform/Prefs/Prefs.h"
 #include "Platform/TemplateCore/LoadingScreen.h"
+#include "Platform/TemplateCore/SaveController.h"
 
 namespace Kestrel {
 
@@ -18,6 +20,17 @@ void Initialiser::Start() {
     if (!Brio::HubloDataManager::instance()) ObjectTemplates::Instantiate("HubloDataManager");
     if (!Brio::AdsManager::instance()) ObjectTemplates::Instantiate("AdsManager");
     Platform::TemplateCore::LoadingScreen::LoadScene(gameSceneName, nullptr);
+}
+
+void Initialiser::OnApplicationFocus(bool hasFocus) {
+    if (hasFocus) return;
+    Platform::TemplateCore::SaveController::Save();
+    Platform::Prefs::Prefs::Save();
+}
+
+void Initialiser::OnApplicationQuit() {
+    Platform::TemplateCore::SaveController::Save();
+    Platform::Prefs::Prefs::Save();
 }
 
 }  // namespace Kestrel

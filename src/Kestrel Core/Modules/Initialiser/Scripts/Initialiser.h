@@ -15,6 +15,10 @@ public:
 
     void Awake() override;
     void Start() override;
+    // Losing focus is the last moment a phone app is sure to run: the player's progress is
+    // written then (and when the desktop window closes).
+    void OnApplicationFocus(bool hasFocus) override;
+    void OnApplicationQuit() override;
 
     std::string TypeName() const override { return "Kestrel::Initialiser"; }
 };

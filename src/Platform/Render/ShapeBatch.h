@@ -1,0 +1,126 @@
+// Anti-aliased vector shapes for SDL_RenderGeometry: triangles with per-vertex colour, where
+// every outline gets a one-pixel alpha ramp (half a pixel inside the true edge to half a pixel
+// outside), so edges come out smooth on the GPU and the software renderer alike.
+//
+// Shapes are given in local units under the current transform (PushTransform) and faded by the
+// current alpha (PushAlpha). The ramp is built after the transform, in screen pixels, so it stays
+// one pixel wide at any zoom. Commands keep their order: textured quads (text, icons) and clip
+// changes split the batch into draw calls at Flush.
+//
+// Sections: state | filled shapes | outlines and strokes | textures | output.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "Platform/Engine/Math.h"
+#include "Platform/Render/Affine2.h"
+
+namespace Platform::Render {
+
+class ShapeBatch {
+public:
+    struct ClipRect {
+        int x = 0, y = 0, w = 0, h = 0;  // target pixels
+        bool operator==(const ClipRect&) const = default;
+    };
+    struct Stats {
+        int triangles = 0;
+        int drawCalls = 0;
+    };
+
+    ShapeBatch();
+
+    // --- State ---------------------------------------------------------------------------
+    void PushTransform(const Affine2& local);  // applied inside the current one
+    void PopTransform();
+    const Affine2& Transform() const { return transforms_.back(); }
+    void PushAlpha(float alpha);               // multiplies the current alpha
+    void PopAlpha();
+    float Alpha() const { return alphas_.back(); }
+    // Clip later shapes to a rect of target pixels; none draws everywhere.
+    void SetClip(std::optional<ClipRect> clip);
+
+    // --- Filled shapes (convex outlines in any winding) ------------------------------------
+    void Polygon(std::span<const Engine::Vector2> points, Engine::Color colour);
+    // Shaded from `centreColour` at `centre` to `rimColour` on the outline.
+    void PolygonGradient(std::span<const Engine::Vector2> points, Engine::Vector2 centre, Engine::Color centreColour,
+                         Engine::Color rimColour);
+    // One colour per outline point (for linear gradients across a shape).
+    void PolygonColours(std::span<const Engine::Vector2> points, std::span<const Engine::Color> colours);
+    void Circle(Engine::Vector2 centre, float radius, Engine::Color colour);
+    void CircleGradient(Engine::Vector2 centre, float radius, Engine::Color inner, Engine::Color outer);
+    void Ellipse(Engine::Vector2 centre, float rx, float ry, Engine::Color colour);
+    void EllipseGradient(Engine::Vector2 centre, float rx, float ry, Engine::Color inner, Engine::Color outer);
+    // A soft disc that fades to nothing at `radius` (glows, shadows); no hard edge at all.
+    void Glow(Engine::Vector2 centre, float radius, Engine::Color colour);
+    void RoundedRect(float x, float y, float w, float h, float radius, Engine::Color colour);
+    // Vertical gradient: `top` at y, `bottom` at y + h (local y grows down on screen).
+    void RoundedRectGradient(float x, float y, float w, float h, float radius, Engine::Color top, Engine::Color bottom);
+    void Capsule(Engine::Vector2 a, Engine::Vector2 b, float radius, Engine::Color colour);
+    // A slice of a disc from `startRadians` sweeping `sweepRadians` (either sign).
+    void Pie(Engine::Vector2 centre, float radius, float startRadians, float sweepRadians, Engine::Color colour);
+
+    // --- Outlines and strokes --------------------------------------------------------------
+    void Ring(Engine::Vector2 centre, float radius, float thickness, Engine::Color colour);
+    void Arc(Engine::Vector2 centre, float radius, float thickness, float startRadians, float sweepRadians,
+             Engine::Color colour);
+    // A ribbon through `points` with a width and a colour per point (local units); round caps
+    // close the ends when asked.
+    void Stroke(std::span<const Engine::Vector2> points, std::span<const float> widths,
+                std::span<const Engine::Color> colours, bool roundCaps);
+    void Line(Engine::Vector2 a, Engine::Vector2 b, float width, Engine::Color colour, bool roundCaps = true);
+
+    // --- Textures --------------------------------------------------------------------------
+    // A textured quad with corners in local units (top-left, top-right, bottom-right,
+    // bottom-left), the texture's colour multiplied by `tint`.
+    void Texture(SDL_Texture* texture, const Engine::Vector2 (&corners)[4], Engine::Color tint);
+
+    // --- Output ----------------------------------------------------------------------------
+    // Draws everything queued, in order, and empties the batch (state stacks are kept).
+    void Flush(SDL_Renderer* renderer);
+    void Clear();
+    // Totals since the last ResetStats.
+    const Stats& GetStats() const { return stats_; }
+    void ResetStats() { stats_ = {}; }
+    int PendingVertices() const { return static_cast<int>(vertices_.size()); }
+
+    // Segments for a circle of `pixelRadius` on screen: enough that no facet shows.
+    static int SegmentsFor(float pixelRadius);
+
+private:
+    struct Command {
+        SDL_Texture* texture = nullptr;
+        std::optional<ClipRect> clip;
+        std::size_t firstIndex = 0;
+        std::size_t indexCount = 0;
+    };
+
+    SDL_Color ToSdl(Engine::Color c) const;  // with the current alpha
+    int AddVertex(Engine::Vector2 screen, SDL_Color colour, Engine::Vector2 uv = {0, 0});
+    void AddTriangle(int i0, int i1, int i2);
+    Command& CurrentCommand(SDL_Texture* texture);
+    // The core of every filled shape: an outline already in screen pixels, one colour per
+    // point, and an optional centre for the fan.
+    void EmitConvex(std::span<const Engine::Vector2> screen, std::span<const SDL_Color> rim,
+                    std::optional<std::pair<Engine::Vector2, SDL_Color>> centre);
+    // A band between two concentric outlines (both in screen pixels), each edge ramped.
+    void EmitBand(std::span<const Engine::Vector2> inner, std::span<const Engine::Vector2> outer, SDL_Color colour,
+                  bool closed);
+    std::vector<Engine::Vector2> EllipsePoints(Engine::Vector2 centre, float rx, float ry, float start, float sweep,
+                                               bool closedLoop) const;
+    std::vector<Engine::Vector2> RoundedRectPoints(float x, float y, float w, float h, float radius) const;
+
+    std::vector<Affine2> transforms_;
+    std::vector<float> alphas_;
+    std::optional<ClipRect> clip_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<Command> commands_;
+    Stats stats_;
+};
+
+}  // namespace Platform::Render
