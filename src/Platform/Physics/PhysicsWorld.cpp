@@ -719,7 +719,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, i
         if (!(t >= 0.0f && t <= reach)) continue;
         const Vector3 p = from + dir * t;
         if (!Impl::Contains(*rec, b2Vec2(p.x, p.z))) continue;
-        if (t > bestDistance || !best || (t == bestDistance && best && rec->serial < best->serial)) {
+        if (t < bestDistance || (t == bestDistance && best && rec->serial < best->serial)) {
             best = rec;
             bestDistance = t;
         }
