@@ -6,7 +6,7 @@
 #include "Controllers/GameController.h"
 #include "Controllers/LevelController.h"
 #include "GameLayers.h"
-#include "Initialiser.h"
+#include "Kestrel Core/Modules/Initialiser/Scripts/Initialiser.h"
 #include "Platform/Engine/ObjectTemplates.h"
 #include "Platform/Engine/World.h"
 #include "Platform/Physics/BoxCollider.h"

@@ -9,6 +9,7 @@
 
 namespace Platform::TemplateCore {
 class UIController;
+class UIPage;
 class CurrenciesController;
 class SaveInt;
 }  // namespace Platform::TemplateCore

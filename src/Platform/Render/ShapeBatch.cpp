@@ -1,0 +1,519 @@
+#include "Platform/Render/ShapeBatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Platform::Render {
+
+using Engine::Color;
+using Engine::Vector2;
+
+namespace {
+
+constexpr float kHalfRamp = 0.5f;  // pixels each side of a true edge
+constexpr float kTwoPi = 6.28318530718f;
+
+float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
+float Cross(Vector2 a, Vector2 b) { return a.x * b.y - a.y * b.x; }
+Vector2 Normalized(Vector2 v) {
+    const float l = v.Length();
+    return l > 1e-6f ? v / l : Vector2{0, 0};
+}
+SDL_Color Transparent(SDL_Color c) { return {c.r, c.g, c.b, 0}; }
+SDL_Color Faded(SDL_Color c, float share) {
+    return {c.r, c.g, c.b, static_cast<Uint8>(std::lround(Engine::Mathf::Clamp01(share) * c.a))};
+}
+
+// Drops points that sit on top of their predecessor (and a closing duplicate): they have no
+// direction and would spoil the edge normals.
+template <class Extra>
+void DropDuplicates(std::vector<Vector2>& pts, std::vector<Extra>* extra, bool closed) {
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        if (w > 0 && (pts[i] - pts[w - 1]).Length() < 1e-3f) continue;
+        pts[w] = pts[i];
+        if (extra) (*extra)[w] = (*extra)[i];
+        ++w;
+    }
+    if (closed && w > 1 && (pts[w - 1] - pts[0]).Length() < 1e-3f) --w;
+    pts.resize(w);
+    if (extra) extra->resize(w);
+}
+
+}  // namespace
+
+ShapeBatch::ShapeBatch() {
+    transforms_.push_back({});
+    alphas_.push_back(1.0f);
+}
+
+// --- State -----------------------------------------------------------------------------------
+
+void ShapeBatch::PushTransform(const Affine2& local) { transforms_.push_back(transforms_.back() * local); }
+void ShapeBatch::PopTransform() {
+    if (transforms_.size() > 1) transforms_.pop_back();
+}
+void ShapeBatch::PushAlpha(float alpha) { alphas_.push_back(alphas_.back() * Engine::Mathf::Clamp01(alpha)); }
+void ShapeBatch::PopAlpha() {
+    if (alphas_.size() > 1) alphas_.pop_back();
+}
+void ShapeBatch::SetClip(std::optional<ClipRect> clip) { clip_ = clip; }
+
+int ShapeBatch::SegmentsFor(float pixelRadius) {
+    if (!(pixelRadius > 0)) return 8;
+    return std::clamp(static_cast<int>(std::sqrt(pixelRadius) * 6.0f), 12, 128);
+}
+
+SDL_Color ShapeBatch::ToSdl(Color c) const {
+    auto ch = [](float v) { return static_cast<Uint8>(std::lround(Engine::Mathf::Clamp01(v) * 255.0f)); };
+    return {ch(c.r), ch(c.g), ch(c.b), ch(c.a * alphas_.back())};
+}
+
+int ShapeBatch::AddVertex(Vector2 screen, SDL_Color colour, Vector2 uv) {
+    vertices_.push_back(SDL_Vertex{{screen.x, screen.y}, colour, {uv.x, uv.y}});
+    return static_cast<int>(vertices_.size()) - 1;
+}
+
+void ShapeBatch::AddTriangle(int i0, int i1, int i2) {
+    indices_.push_back(i0);
+    indices_.push_back(i1);
+    indices_.push_back(i2);
+    commands_.back().indexCount += 3;
+    ++stats_.triangles;
+}
+
+ShapeBatch::Command& ShapeBatch::CurrentCommand(SDL_Texture* texture) {
+    if (commands_.empty() || commands_.back().texture != texture || commands_.back().clip != clip_) {
+        commands_.push_back({texture, clip_, indices_.size(), 0});
+    }
+    return commands_.back();
+}
+
+// --- Geometry helpers --------------------------------------------------------------------------
+
+std::vector<Vector2> ShapeBatch::EllipsePoints(Vector2 centre, float rx, float ry, float start, float sweep,
+                                               bool closedLoop) const {
+    const float pixelRadius = std::max(rx, ry) * Transform().PixelScale();
+    const int full = SegmentsFor(pixelRadius);
+    const int n = std::max(2, static_cast<int>(std::ceil(full * std::fabs(sweep) / kTwoPi)));
+    std::vector<Vector2> pts;
+    pts.reserve(static_cast<std::size_t>(n) + 1);
+    const int count = closedLoop ? n : n + 1;
+    for (int i = 0; i < count; ++i) {
+        const float a = start + sweep * static_cast<float>(i) / static_cast<float>(n);
+        pts.push_back(Transform().Apply({centre.x + std::cos(a) * rx, centre.y + std::sin(a) * ry}));
+    }
+    return pts;
+}
+
+std::vector<Vector2> ShapeBatch::RoundedRectPoints(float x, float y, float w, float h, float radius) const {
+    const float r = std::clamp(radius, 0.0f, std::min(w, h) * 0.5f);
+    std::vector<Vector2> pts;
+    if (r * Transform().PixelScale() < 0.5f) {
+        for (Vector2 p : {Vector2{x, y}, Vector2{x + w, y}, Vector2{x + w, y + h}, Vector2{x, y + h}})
+            pts.push_back(Transform().Apply(p));
+        return pts;
+    }
+    const int quarter = std::max(2, SegmentsFor(r * Transform().PixelScale()) / 4);
+    const Vector2 centres[4] = {{x + w - r, y + r}, {x + w - r, y + h - r}, {x + r, y + h - r}, {x + r, y + r}};
+    const float starts[4] = {-kTwoPi / 4, 0, kTwoPi / 4, kTwoPi / 2};
+    for (int c = 0; c < 4; ++c) {
+        for (int i = 0; i <= quarter; ++i) {
+            const float a = starts[c] + (kTwoPi / 4) * static_cast<float>(i) / static_cast<float>(quarter);
+            pts.push_back(Transform().Apply({centres[c].x + std::cos(a) * r, centres[c].y + std::sin(a) * r}));
+        }
+    }
+    return pts;
+}
+
+void ShapeBatch::EmitConvex(std::span<const Vector2> screenIn, std::span<const SDL_Color> rimIn,
+                            std::optional<std::pair<Vector2, SDL_Color>> centre) {
+    std::vector<Vector2> pts(screenIn.begin(), screenIn.end());
+    std::vector<SDL_Color> rim(rimIn.begin(), rimIn.end());
+    DropDuplicates(pts, &rim, true);
+    const std::size_t n = pts.size();
+    if (n < 3) return;
+    float area = 0;
+    for (std::size_t i = 0; i < n; ++i) area += Cross(pts[i], pts[(i + 1) % n]);
+    if (std::fabs(area) < 1e-4f) return;
+    const float side = area > 0 ? 1.0f : -1.0f;
+
+    std::vector<Vector2> edgeNormal(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vector2 e = Normalized(pts[(i + 1) % n] - pts[i]);
+        edgeNormal[i] = Vector2{e.y, -e.x} * side;
+    }
+    CurrentCommand(nullptr);
+    std::vector<int> inner(n), outer(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vector2 prev = edgeNormal[(i + n - 1) % n], next = edgeNormal[i];
+        Vector2 v = Normalized(prev + next);
+        if (v.x == 0 && v.y == 0) v = next;
+        const Vector2 miter = v / std::max(Dot(v, next), 0.35f);
+        inner[i] = AddVertex(pts[i] - miter * kHalfRamp, rim[i]);
+        outer[i] = AddVertex(pts[i] + miter * kHalfRamp, Transparent(rim[i]));
+    }
+    if (centre) {
+        const int c = AddVertex(centre->first, centre->second);
+        for (std::size_t i = 0; i < n; ++i) AddTriangle(c, inner[i], inner[(i + 1) % n]);
+    } else {
+        for (std::size_t i = 1; i + 1 < n; ++i) AddTriangle(inner[0], inner[i], inner[i + 1]);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        AddTriangle(inner[i], outer[i], outer[j]);
+        AddTriangle(inner[i], outer[j], inner[j]);
+    }
+}
+
+void ShapeBatch::EmitBand(std::span<const Vector2> innerLine, std::span<const Vector2> outerLine, SDL_Color colour,
+                          bool closed) {
+    const std::size_t n = std::min(innerLine.size(), outerLine.size());
+    if (n < 2) return;
+    CurrentCommand(nullptr);
+    // Four rails per point: ramp in, solid, solid, ramp out.
+    std::vector<int> rails(n * 4);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vector2 a = innerLine[i], b = outerLine[i];
+        const float thickness = (b - a).Length();
+        const Vector2 d = Normalized(b - a);
+        if (thickness < 2 * kHalfRamp) {
+            // Thinner than the ramp: one faint line of the right weight.
+            const Vector2 mid = (a + b) * 0.5f;
+            const SDL_Color c = Faded(colour, thickness / (2 * kHalfRamp));
+            rails[i * 4 + 0] = AddVertex(mid - d * kHalfRamp, Transparent(c));
+            rails[i * 4 + 1] = AddVertex(mid, c);
+            rails[i * 4 + 2] = rails[i * 4 + 1];
+            rails[i * 4 + 3] = AddVertex(mid + d * kHalfRamp, Transparent(c));
+        } else {
+            rails[i * 4 + 0] = AddVertex(a - d * kHalfRamp, Transparent(colour));
+            rails[i * 4 + 1] = AddVertex(a + d * kHalfRamp, colour);
+            rails[i * 4 + 2] = AddVertex(b - d * kHalfRamp, colour);
+            rails[i * 4 + 3] = AddVertex(b + d * kHalfRamp, Transparent(colour));
+        }
+    }
+    const std::size_t segments = closed ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const std::size_t j = (i + 1) % n;
+        for (int r = 0; r < 3; ++r) {
+            const int a0 = rails[i * 4 + r], a1 = rails[i * 4 + r + 1];
+            const int b0 = rails[j * 4 + r], b1 = rails[j * 4 + r + 1];
+            if (a0 == a1 && b0 == b1) continue;
+            AddTriangle(a0, a1, b1);
+            AddTriangle(a0, b1, b0);
+        }
+    }
+}
+
+// --- Filled shapes -----------------------------------------------------------------------------
+
+void ShapeBatch::Polygon(std::span<const Vector2> points, Color colour) {
+    std::vector<Vector2> screen;
+    screen.reserve(points.size());
+    for (Vector2 p : points) screen.push_back(Transform().Apply(p));
+    const std::vector<SDL_Color> rim(screen.size(), ToSdl(colour));
+    EmitConvex(screen, rim, std::nullopt);
+}
+
+void ShapeBatch::PolygonGradient(std::span<const Vector2> points, Vector2 centre, Color centreColour, Color rimColour) {
+    std::vector<Vector2> screen;
+    screen.reserve(points.size());
+    for (Vector2 p : points) screen.push_back(Transform().Apply(p));
+    const std::vector<SDL_Color> rim(screen.size(), ToSdl(rimColour));
+    EmitConvex(screen, rim, std::make_pair(Transform().Apply(centre), ToSdl(centreColour)));
+}
+
+void ShapeBatch::PolygonColours(std::span<const Vector2> points, std::span<const Color> colours) {
+    std::vector<Vector2> screen;
+    std::vector<SDL_Color> rim;
+    for (std::size_t i = 0; i < points.size() && i < colours.size(); ++i) {
+        screen.push_back(Transform().Apply(points[i]));
+        rim.push_back(ToSdl(colours[i]));
+    }
+    EmitConvex(screen, rim, std::nullopt);
+}
+
+void ShapeBatch::Circle(Vector2 centre, float radius, Color colour) { Ellipse(centre, radius, radius, colour); }
+
+void ShapeBatch::CircleGradient(Vector2 centre, float radius, Color inner, Color outer) {
+    EllipseGradient(centre, radius, radius, inner, outer);
+}
+
+void ShapeBatch::Ellipse(Vector2 centre, float rx, float ry, Color colour) {
+    if (!(rx > 0) || !(ry > 0)) return;
+    const auto pts = EllipsePoints(centre, rx, ry, 0, kTwoPi, true);
+    const std::vector<SDL_Color> rim(pts.size(), ToSdl(colour));
+    EmitConvex(pts, rim, std::nullopt);
+}
+
+void ShapeBatch::EllipseGradient(Vector2 centre, float rx, float ry, Color inner, Color outer) {
+    if (!(rx > 0) || !(ry > 0)) return;
+    const auto pts = EllipsePoints(centre, rx, ry, 0, kTwoPi, true);
+    const std::vector<SDL_Color> rim(pts.size(), ToSdl(outer));
+    EmitConvex(pts, rim, std::make_pair(Transform().Apply(centre), ToSdl(inner)));
+}
+
+void ShapeBatch::Glow(Vector2 centre, float radius, Color colour) {
+    if (!(radius > 0)) return;
+    const auto outerPts = EllipsePoints(centre, radius, radius, 0, kTwoPi, true);
+    const auto midPts = EllipsePoints(centre, radius * 0.5f, radius * 0.5f, 0, kTwoPi, true);
+    const SDL_Color solid = ToSdl(colour);
+    CurrentCommand(nullptr);
+    const int c = AddVertex(Transform().Apply(centre), solid);
+    const std::size_t n = outerPts.size();
+    std::vector<int> mid(n), outer(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        mid[i] = AddVertex(midPts[i], Faded(solid, 0.45f));
+        outer[i] = AddVertex(outerPts[i], Transparent(solid));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        AddTriangle(c, mid[i], mid[j]);
+        AddTriangle(mid[i], outer[i], outer[j]);
+        AddTriangle(mid[i], outer[j], mid[j]);
+    }
+}
+
+void ShapeBatch::RoundedRect(float x, float y, float w, float h, float radius, Color colour) {
+    if (!(w > 0) || !(h > 0)) return;
+    const auto pts = RoundedRectPoints(x, y, w, h, radius);
+    const std::vector<SDL_Color> rim(pts.size(), ToSdl(colour));
+    EmitConvex(pts, rim, std::nullopt);
+}
+
+void ShapeBatch::RoundedRectGradient(float x, float y, float w, float h, float radius, Color top, Color bottom) {
+    if (!(w > 0) || !(h > 0)) return;
+    // Built in local units so the gradient follows the local y axis.
+    const float r = std::clamp(radius, 0.0f, std::min(w, h) * 0.5f);
+    std::vector<Vector2> local;
+    const int quarter = std::max(2, SegmentsFor(r * Transform().PixelScale()) / 4);
+    const Vector2 centres[4] = {{x + w - r, y + r}, {x + w - r, y + h - r}, {x + r, y + h - r}, {x + r, y + r}};
+    const float starts[4] = {-kTwoPi / 4, 0, kTwoPi / 4, kTwoPi / 2};
+    for (int c = 0; c < 4; ++c) {
+        for (int i = 0; i <= quarter; ++i) {
+            const float a = starts[c] + (kTwoPi / 4) * static_cast<float>(i) / static_cast<float>(quarter);
+            local.push_back({centres[c].x + std::cos(a) * r, centres[c].y + std::sin(a) * r});
+        }
+    }
+    std::vector<Color> colours;
+    colours.reserve(local.size());
+    for (Vector2 p : local) colours.push_back(Color::Lerp(top, bottom, (p.y - y) / h));
+    PolygonColours(local, colours);
+}
+
+void ShapeBatch::Capsule(Vector2 a, Vector2 b, float radius, Color colour) {
+    if (!(radius > 0)) return;
+    const Vector2 d = b - a;
+    const float angle = (d.Length() > 1e-6f) ? std::atan2(d.y, d.x) : 0.0f;
+    auto half = EllipsePoints(b, radius, radius, angle - kTwoPi / 4, kTwoPi / 2, false);
+    auto other = EllipsePoints(a, radius, radius, angle + kTwoPi / 4, kTwoPi / 2, false);
+    half.insert(half.end(), other.begin(), other.end());
+    const std::vector<SDL_Color> rim(half.size(), ToSdl(colour));
+    EmitConvex(half, rim, std::nullopt);
+}
+
+void ShapeBatch::Pie(Vector2 centre, float radius, float startRadians, float sweepRadians, Color colour) {
+    if (!(radius > 0) || sweepRadians == 0) return;
+    if (std::fabs(sweepRadians) >= kTwoPi - 1e-4f) {
+        Circle(centre, radius, colour);
+        return;
+    }
+    // A fan from the centre; only the round edge is ramped, so a pie that grows (a radial fill)
+    // never shows a seam along its straight edges.
+    const float scale = Transform().PixelScale();
+    const float inset = scale > 0 ? kHalfRamp / scale : 0;
+    const auto innerPts = EllipsePoints(centre, std::max(radius - inset, 0.0f), std::max(radius - inset, 0.0f),
+                                        startRadians, sweepRadians, false);
+    const auto outerPts = EllipsePoints(centre, radius + inset, radius + inset, startRadians, sweepRadians, false);
+    const SDL_Color solid = ToSdl(colour);
+    CurrentCommand(nullptr);
+    const int c = AddVertex(Transform().Apply(centre), solid);
+    const std::size_t n = innerPts.size();
+    std::vector<int> in(n), out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        in[i] = AddVertex(innerPts[i], solid);
+        out[i] = AddVertex(outerPts[i], Transparent(solid));
+    }
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        AddTriangle(c, in[i], in[i + 1]);
+        AddTriangle(in[i], out[i], out[i + 1]);
+        AddTriangle(in[i], out[i + 1], in[i + 1]);
+    }
+}
+
+// --- Outlines and strokes ------------------------------------------------------------------------
+
+void ShapeBatch::Ring(Vector2 centre, float radius, float thickness, Color colour) {
+    if (!(thickness > 0) || !(radius > 0)) return;
+    const float ri = std::max(radius - thickness * 0.5f, 0.0f), ro = radius + thickness * 0.5f;
+    const auto inner = EllipsePoints(centre, ri, ri, 0, kTwoPi, true);
+    const auto outer = EllipsePoints(centre, ro, ro, 0, kTwoPi, true);
+    EmitBand(inner, outer, ToSdl(colour), true);
+}
+
+void ShapeBatch::Arc(Vector2 centre, float radius, float thickness, float startRadians, float sweepRadians,
+                     Color colour) {
+    if (!(thickness > 0) || !(radius > 0) || sweepRadians == 0) return;
+    if (std::fabs(sweepRadians) >= kTwoPi - 1e-4f) {
+        Ring(centre, radius, thickness, colour);
+        return;
+    }
+    const float ri = std::max(radius - thickness * 0.5f, 0.0f), ro = radius + thickness * 0.5f;
+    const auto inner = EllipsePoints(centre, ri, ri, startRadians, sweepRadians, false);
+    const auto outer = EllipsePoints(centre, ro, ro, startRadians, sweepRadians, false);
+    EmitBand(inner, outer, ToSdl(colour), false);
+}
+
+void ShapeBatch::Stroke(std::span<const Vector2> points, std::span<const float> widths, std::span<const Color> colours,
+                        bool roundCaps) {
+    const std::size_t count = std::min({points.size(), widths.size(), colours.size()});
+    if (count < 2) return;
+    const float scale = Transform().PixelScale();
+    struct P {
+        float width;
+        SDL_Color colour;
+    };
+    std::vector<Vector2> pts;
+    std::vector<P> extra;
+    for (std::size_t i = 0; i < count; ++i) {
+        pts.push_back(Transform().Apply(points[i]));
+        extra.push_back({std::max(widths[i] * scale, 0.0f), ToSdl(colours[i])});
+    }
+    DropDuplicates(pts, &extra, false);
+    const std::size_t n = pts.size();
+    if (n < 2) return;
+
+    std::vector<Vector2> segDir(n - 1);
+    for (std::size_t i = 0; i + 1 < n; ++i) segDir[i] = Normalized(pts[i + 1] - pts[i]);
+    std::vector<Vector2> left(n), right(n), normals(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Vector2 t;
+        float miter = 1.0f;
+        if (i == 0) {
+            t = segDir[0];
+        } else if (i == n - 1) {
+            t = segDir[n - 2];
+        } else {
+            t = Normalized(segDir[i - 1] + segDir[i]);
+            if (t.x == 0 && t.y == 0) t = segDir[i];
+            const Vector2 segN{-segDir[i].y, segDir[i].x};
+            miter = 1.0f / std::max(Dot(Vector2{-t.y, t.x}, segN), 0.5f);
+        }
+        normals[i] = {-t.y, t.x};
+        const float half = extra[i].width * 0.5f * miter;
+        left[i] = pts[i] + normals[i] * half;
+        right[i] = pts[i] - normals[i] * half;
+    }
+    // The band, with one colour per point.
+    CurrentCommand(nullptr);
+    std::vector<int> rails(n * 4);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vector2 a = right[i], b = left[i];
+        const float thickness = (b - a).Length();
+        const Vector2 d = normals[i];
+        const SDL_Color colour = extra[i].colour;
+        if (thickness < 2 * kHalfRamp) {
+            const SDL_Color c = Faded(colour, thickness / (2 * kHalfRamp));
+            rails[i * 4 + 0] = AddVertex(pts[i] - d * kHalfRamp, Transparent(c));
+            rails[i * 4 + 1] = AddVertex(pts[i], c);
+            rails[i * 4 + 2] = rails[i * 4 + 1];
+            rails[i * 4 + 3] = AddVertex(pts[i] + d * kHalfRamp, Transparent(c));
+        } else {
+            rails[i * 4 + 0] = AddVertex(a - d * kHalfRamp, Transparent(colour));
+            rails[i * 4 + 1] = AddVertex(a + d * kHalfRamp, colour);
+            rails[i * 4 + 2] = AddVertex(b - d * kHalfRamp, colour);
+            rails[i * 4 + 3] = AddVertex(b + d * kHalfRamp, Transparent(colour));
+        }
+    }
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        for (int r = 0; r < 3; ++r) {
+            const int a0 = rails[i * 4 + r], a1 = rails[i * 4 + r + 1];
+            const int b0 = rails[(i + 1) * 4 + r], b1 = rails[(i + 1) * 4 + r + 1];
+            if (a0 == a1 && b0 == b1) continue;
+            AddTriangle(a0, a1, b1);
+            AddTriangle(a0, b1, b0);
+        }
+    }
+    if (!roundCaps) return;
+    // Half discs that continue the band's solid and ramp rails, so the join has no seam.
+    auto cap = [&](std::size_t i, Vector2 outward, int solidRight, int solidLeft) {
+        const float r = extra[i].width * 0.5f;
+        if (r < kHalfRamp) return;
+        const SDL_Color colour = extra[i].colour;
+        const Vector2 nrm = normals[i];
+        const int segments = std::max(4, SegmentsFor(r) / 2);
+        const int c = AddVertex(pts[i], colour);
+        int prevIn = solidRight, prevOut = -1;
+        for (int k = 0; k <= segments; ++k) {
+            const float a = kTwoPi / 2 * static_cast<float>(k) / static_cast<float>(segments);
+            // From the right edge (-normal) through the outward direction to the left edge.
+            const Vector2 dir = nrm * -std::cos(a) + outward * std::sin(a);
+            const int in = k == 0 ? solidRight : (k == segments ? solidLeft : AddVertex(pts[i] + dir * (r - kHalfRamp), colour));
+            const int out = AddVertex(pts[i] + dir * (r + kHalfRamp), Transparent(colour));
+            if (k > 0) {
+                AddTriangle(c, prevIn, in);
+                AddTriangle(prevIn, prevOut, out);
+                AddTriangle(prevIn, out, in);
+            }
+            prevIn = in;
+            prevOut = out;
+        }
+    };
+    cap(0, segDir[0] * -1.0f, rails[1], rails[2]);
+    cap(n - 1, segDir[n - 2], rails[(n - 1) * 4 + 1], rails[(n - 1) * 4 + 2]);
+}
+
+void ShapeBatch::Line(Vector2 a, Vector2 b, float width, Color colour, bool roundCaps) {
+    const Vector2 pts[2] = {a, b};
+    const float widths[2] = {width, width};
+    const Color colours[2] = {colour, colour};
+    Stroke(pts, widths, colours, roundCaps);
+}
+
+// --- Textures --------------------------------------------------------------------------------------
+
+void ShapeBatch::Texture(SDL_Texture* texture, const Vector2 (&corners)[4], Color tint) {
+    if (!texture) return;
+    CurrentCommand(texture);
+    const SDL_Color c = ToSdl(tint);
+    const Vector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    int idx[4];
+    for (int i = 0; i < 4; ++i) idx[i] = AddVertex(Transform().Apply(corners[i]), c, uv[i]);
+    AddTriangle(idx[0], idx[1], idx[2]);
+    AddTriangle(idx[0], idx[2], idx[3]);
+}
+
+// --- Output ----------------------------------------------------------------------------------------
+
+void ShapeBatch::Flush(SDL_Renderer* renderer) {
+    if (renderer && !commands_.empty()) {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        std::optional<ClipRect> applied;
+        for (const Command& cmd : commands_) {
+            if (cmd.indexCount == 0) continue;
+            if (cmd.clip != applied) {
+                if (cmd.clip) {
+                    const SDL_Rect r{cmd.clip->x, cmd.clip->y, cmd.clip->w, cmd.clip->h};
+                    SDL_RenderSetClipRect(renderer, &r);
+                } else {
+                    SDL_RenderSetClipRect(renderer, nullptr);
+                }
+                applied = cmd.clip;
+            }
+            if (cmd.texture) SDL_SetTextureBlendMode(cmd.texture, SDL_BLENDMODE_BLEND);
+            SDL_RenderGeometry(renderer, cmd.texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                               indices_.data() + cmd.firstIndex, static_cast<int>(cmd.indexCount));
+            ++stats_.drawCalls;
+        }
+        if (applied) SDL_RenderSetClipRect(renderer, nullptr);
+    }
+    Clear();
+}
+
+void ShapeBatch::Clear() {
+    vertices_.clear();
+    indices_.clear();
+    commands_.clear();
+}
+
+}  // namespace Platform::Render

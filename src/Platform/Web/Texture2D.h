@@ -1,0 +1,36 @@
+// A picture decoded from downloaded bytes (PNG, JPEG, ...): 8-bit RGBA pixels, rows from the
+// top. The renderer uploads it and registers it under a sprite name; this type only holds it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform::Web {
+
+class Texture2D {
+public:
+    // Icons are a few hundred pixels; anything larger than this is refused before it can take
+    // gigabytes of memory (a small compressed file can claim a huge picture).
+    static constexpr int kMaxSide = 4096;
+
+    Texture2D(int width, int height, std::vector<std::uint8_t> rgba);
+
+    // Null with `error` set when the bytes are not a picture SDL_image can read or the picture
+    // is larger than kMaxSide on a side.
+    static std::shared_ptr<const Texture2D> Decode(std::string_view bytes, std::string& error);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Width * Height * 4 bytes: R, G, B, A.
+    const std::vector<std::uint8_t>& Pixels() const { return rgba_; }
+
+private:
+    int width_;
+    int height_;
+    std::vector<std::uint8_t> rgba_;
+};
+
+}  // namespace Platform::Web
