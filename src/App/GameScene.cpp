@@ -7,24 +7,40 @@
 #include "Controllers/LevelController.h"
 #include "GameLayers.h"
 #include "Kestrel Core/Modules/Initialiser/Scripts/Initialiser.h"
+#include "Platform/Application/BuildSettings.h"
 #include "Platform/Engine/ObjectTemplates.h"
+#include "Platform/Engine/Transform.h"
 #include "Platform/Engine/World.h"
 #include "Platform/Physics/BoxCollider.h"
 #include "Platform/Render/Camera.h"
+#include "Platform/Render/Palette.h"
 #include "Platform/TemplateCore/CurrenciesController.h"
+#include "Platform/TemplateCore/CurrencyPanel.h"
+#include "Platform/TemplateCore/FloatingCloud.h"
 #include "Platform/TemplateCore/LoadingScreen.h"
 #include "Platform/TemplateCore/PoolManager.h"
 #include "Platform/TemplateCore/StoreController.h"
+#include "Platform/TemplateCore/TweenCurve.h"
 #include "Platform/TemplateCore/UIController.h"
 #include "Platform/TemplateCore/UIStore.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Canvas.h"
+#include "Platform/UI/CanvasGroup.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
+#include "UI/Main Menu/UIDevPanel.h"
+#include "UI/Main Menu/UISkipLevelButton.h"
+#include "UI/Main Menu/UISoundButton.h"
+#include "UI/Main Menu/UIStoreButton.h"
+#include "UI/Main Menu/UIUndoButton.h"
+#include "UI/Main Menu/UIVibrationButton.h"
 #include "UI/UIComplete.h"
 #include "UI/UIGame.h"
 #include "UI/UIGameOver.h"
 #include "UI/UIMainMenu.h"
 #include "UI/UIPersistent.h"
+#include "UI/UITutorialHand.h"
 
 namespace App {
 
@@ -35,14 +51,6 @@ using Engine::Vector3;
 using UiBuilder::Anchor;
 
 namespace {
-
-// Colours of the interface; the sea and the art take theirs from the palette.
-constexpr Color kPanel{0.10f, 0.22f, 0.36f, 0.92f};
-constexpr Color kGreen{0.24f, 0.78f, 0.42f, 1.0f};
-constexpr Color kOrange{1.0f, 0.62f, 0.18f, 1.0f};
-constexpr Color kBlue{0.22f, 0.55f, 0.95f, 1.0f};
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kShade{0.02f, 0.08f, 0.16f, 0.55f};
 
 void RegisterManagerTemplates() {
     Engine::ObjectTemplates::Register("AdsManager", [] {
@@ -68,61 +76,299 @@ void AddPool(const char* name, const char* objectTemplate, int size) {
     if (!TemplateCore::PoolManager::HasPool(name)) TemplateCore::PoolManager::AddPool({name, objectTemplate, size, true, nullptr});
 }
 
-GameObject* BuildPages(GameObject* uiRoot) {
-    using namespace Kestrel;
-    // Heads-up display: level label at the top, the coin balance at the top right.
-    GameObject* hud = UiBuilder::Page("UIPersistent", uiRoot, 10);
-    auto* persistent = hud->AddComponent<CoveRun::UIPersistent>();
-    persistent->levelText = UiBuilder::Label("LevelText", hud, Anchor::At(0.5f, 1.0f), {0, -150}, {600, 110}, "LEVEL 1", 76, kWhite);
-    GameObject* coins = UiBuilder::Panel("CoinsPanel", hud, Anchor::At(1.0f, 1.0f), {-190, -150}, {300, 100}, kShade);
-    UiBuilder::Label("CoinsAmount", coins, Anchor::Fill(), {20, 0}, {-40, 0}, "0", 56, kWhite);
-    persistent->coinsPanel = coins;
+// --- Pages ---------------------------------------------------------------------------------------
+// Layout in reference pixels of the 1080x1920 canvas. Every element a script may press has a
+// stable name: TapToPlayButton, StoreButton, VibrationButton, SoundButton, UndoButton,
+// SkipButton, BlackFade, ReplayButton, GetX2Button, NoThanksButton, SkipLevelButton,
+// StoreCloseButton, StoreTile0..., DevFirstButton, DevPrevButton, DevNextButton, DevHideButton.
 
-    // Main menu: the whole screen is the tap-to-play surface.
+Color Ui(const char* key) { return Render::Palette::Current().Get(std::string("ui.") + key); }
+
+Color WithAlpha(Color c, float a) {
+    c.a = a;
+    return c;
+}
+
+// Curves of the menu buttons' slides: in with a little overshoot, out with a little wind-up.
+TemplateCore::TweenCurve SlideInCurve() { return TemplateCore::TweenCurve::SmoothThrough({{0, 0}, {0.7f, 1.06f}, {1, 1}}); }
+TemplateCore::TweenCurve SlideOutCurve() { return TemplateCore::TweenCurve::SmoothThrough({{0, 0}, {0.25f, -0.06f}, {1, 1}}); }
+
+template <class T>
+T* SlidingButton(const std::string& name, GameObject* parent, float y, const std::string& icon, Color color) {
+    UI::Button* button = UiBuilder::IconButton(name, parent, Anchor::At(1.0f, 1.0f), {0, y}, {170, 170}, "CircleButton", color, icon);
+    button->gameObject().GetComponent<UI::RectTransform>()->pivot = {1.0f, 0.5f};
+    T* slide = button->gameObject().template AddComponent<T>();
+    slide->buttonRef = button;
+    slide->rect = button->gameObject().GetComponent<UI::RectTransform>();
+    slide->showHideDuration = 0.4f;
+    slide->rectXPosBehindOfTheScreen = 320.0f;  // past the right edge from the 40-pixel margin
+    slide->showButtonCurve = SlideInCurve();
+    slide->hideButtonCurve = SlideOutCurve();
+    return slide;
+}
+
+Kestrel::CoveRun::UIPersistent* BuildHud(GameObject* uiRoot) {
+    using namespace Kestrel;
+    // Above the menu's full-screen tap surface, so the developer buttons can be pressed; the
+    // rest of it takes no taps.
+    GameObject* hud = UiBuilder::Page("UIPersistent", uiRoot, 25);
+    auto* persistent = hud->AddComponent<CoveRun::UIPersistent>();
+    GameObject* safe = UiBuilder::Element("SafeArea", hud, Anchor::Fill(), {0, 0}, {0, 0});
+    persistent->safeArea = safe->GetComponent<UI::RectTransform>();
+
+    UiBuilder::MakeImage("LevelBadge", safe, Anchor::At(0.5f, 1.0f), {0, -130}, {420, 120}, "Pill", WithAlpha(Ui("backdrop"), 0.35f));
+    persistent->levelText = UiBuilder::Label("LevelText", safe, Anchor::At(0.5f, 1.0f), {0, -124}, {600, 110}, "LEVEL 1", 72, Ui("text"));
+
+    GameObject* coins = UiBuilder::Panel("CoinsPanel", safe, Anchor::At(1.0f, 1.0f), {-200, -130}, {300, 110}, WithAlpha(Ui("backdrop"), 0.35f), "Pill");
+    auto* panel = coins->AddComponent<TemplateCore::CurrencyPanel>();
+    panel->iconImage = UiBuilder::MakeImage("CoinsIcon", coins, Anchor::At(0.0f, 0.5f), {58, 0}, {86, 86}, "Coin", Color::White());
+    panel->amountText = UiBuilder::Label("CoinsAmount", coins, Anchor::Fill(), {40, 4}, {-110, 0}, "0", 60, Ui("text"));
+    persistent->coinsPanel = panel;
+
+    // The developer panel: only in builds that ask for it.
+    GameObject* dev = UiBuilder::Element("DevPanel", safe, Anchor::At(0.0f, 1.0f), {40, -300}, {150, 560}, {0.0f, 1.0f});
+    auto* devPanel = dev->AddComponent<CoveRun::UIDevPanel>();
+    Engine::Handle<CoveRun::UIDevPanel> devHandle(devPanel);
+    const std::pair<const char*, void (CoveRun::UIDevPanel::*)()> devButtons[] = {
+        {"DevFirstButton", &CoveRun::UIDevPanel::FirstLevelButton},
+        {"DevPrevButton", &CoveRun::UIDevPanel::PrevLevelButton},
+        {"DevNextButton", &CoveRun::UIDevPanel::NextLevelButton},
+        {"DevHideButton", &CoveRun::UIDevPanel::HideButton},
+    };
+    const char* devCaptions[] = {"|<", "<", ">", "X"};
+    for (int i = 0; i < 4; ++i) {
+        auto call = devButtons[i].second;
+        UiBuilder::MakeButton(devButtons[i].first, dev, Anchor::At(0.5f, 1.0f), {0, -70.0f - 135.0f * static_cast<float>(i)}, {130, 120},
+                              WithAlpha(Ui("buttonDark"), 0.85f), devCaptions[i], [devHandle, call] {
+                                  if (devHandle) (devHandle.Get()->*call)();
+                              });
+    }
+    const std::string devSetting = Application::BuildSettings::Get("developer_panel");
+    dev->SetActive(devSetting == "1" || devSetting == "true");
+    return persistent;
+}
+
+void BuildMainMenu(GameObject* uiRoot) {
+    using namespace Kestrel;
     GameObject* menu = UiBuilder::Page("UIMainMenu", uiRoot, 20);
     auto* mainMenu = menu->AddComponent<UIMainMenu>();
-    Engine::Handle<UIMainMenu> menuHandle(mainMenu);
-    auto* tap = UiBuilder::MakeButton("TapToPlayButton", menu, Anchor::Fill(), {0, 0}, {0, 0}, {0, 0, 0, 0.0f}, "", [menuHandle] {
-        if (menuHandle) menuHandle->TapToPlay();
-    });
-    tap->transition = UI::Button::Transition::None;
-    UiBuilder::Label("TapToPlayText", menu, Anchor::At(0.5f, 0.22f), {0, 0}, {900, 140}, "TAP TO PLAY", 96, kWhite);
+    // The whole screen is the tap-to-play surface: presses on it reach the page itself.
+    UiBuilder::MakeImage("TapToPlayButton", menu, Anchor::Fill(), {0, 0}, {0, 0}, "", Color::Clear(), true);
 
-    // Game page: undo at the bottom left.
+    GameObject* safe = UiBuilder::Element("SafeArea", menu, Anchor::Fill(), {0, 0}, {0, 0});
+    mainMenu->safeArea = safe->GetComponent<UI::RectTransform>();
+    UI::Text* tap = UiBuilder::Label("TapToPlayText", safe, Anchor::At(0.5f, 0.2f), {0, 0}, {900, 150}, "TAP TO PLAY", 100, Ui("text"));
+    tap->wrap = false;
+    mainMenu->tapToPlayRect = tap->GetComponent<UI::RectTransform>();
+
+    // The three buttons slide in from the right edge, under the coin balance.
+    GameObject* column = UiBuilder::Element("MenuButtons", safe, {{1, 0}, {1, 1}}, {-40, 0}, {170, 0}, {1.0f, 0.5f});
+    mainMenu->storeButton = SlidingButton<UIStoreButton>("StoreButton", column, -320, "Store", Ui("buttonAlt"));
+    auto* vibration = SlidingButton<UIVibrationButton>("VibrationButton", column, -510, "VibrationOn", Ui("button"));
+    mainMenu->vibrationButton = vibration;
+    auto* sound = SlidingButton<UISoundButton>("SoundButton", column, -700, "SoundOn", Ui("button"));
+    mainMenu->soundButton = sound;
+    for (UIMainMenuToggle* toggle : std::initializer_list<UIMainMenuToggle*>{vibration, sound}) {
+        Engine::Transform* icon = toggle->transform().Find(toggle->gameObject().Name() + "Icon");
+        toggle->stateImage = icon ? icon->gameObject().GetComponent<UI::Image>() : nullptr;
+    }
+    vibration->enabledStateSprite = "VibrationOn";
+    vibration->disabledStateSprite = "VibrationOff";
+    sound->enabledStateSprite = "SoundOn";
+    sound->disabledStateSprite = "SoundOff";
+}
+
+Kestrel::UIMainMenuButton* GameButton(Kestrel::UIMainMenuButton* slide, UI::Button* button, float hiddenX) {
+    slide->buttonRef = button;
+    slide->rect = button->GetComponent<UI::RectTransform>();
+    slide->rectXPosBehindOfTheScreen = hiddenX;
+    return slide;
+}
+
+void BuildGamePage(GameObject* uiRoot) {
+    using namespace Kestrel;
     GameObject* game = UiBuilder::Page("UIGame", uiRoot, 30);
-    game->AddComponent<UIGame>();
-    UiBuilder::MakeButton("UndoButton", game, Anchor::At(0.0f, 0.0f), {150, 330}, {200, 140}, kBlue, "UNDO", [] {
-        if (auto* lc = CoveRun::LevelController::Instance()) lc->Undo();
-    });
+    auto* page = game->AddComponent<UIGame>();
+    GameObject* safe = UiBuilder::Element("SafeArea", game, Anchor::Fill(), {0, 0}, {0, 0});
 
-    // Level complete.
+    // Above the banner at the bottom of the screen.
+    UI::Button* undo = UiBuilder::IconButton("UndoButton", safe, Anchor::At(0.0f, 0.0f), {130, 300}, {180, 180}, "CircleButton", Ui("buttonAlt"), "Undo");
+    page->undoButton = GameButton(undo->gameObject().AddComponent<UIUndoButton>(), undo, -300);
+    page->undoButtonGroup = undo->gameObject().AddComponent<UI::CanvasGroup>();
+
+    UI::Button* skip = UiBuilder::IconButton("SkipButton", safe, Anchor::At(1.0f, 0.0f), {-190, 300}, {300, 160}, "Button", Ui("button"), "Video", "SKIP");
+    page->skipButton = GameButton(skip->gameObject().AddComponent<UISkipLevelButton>(), skip, 400);
+    page->skipButtonGroup = skip->gameObject().AddComponent<UI::CanvasGroup>();
+
+    // The tutorial hand moves in canvas pixels, so it hangs from the page root.
+    UI::Image* hand = UiBuilder::MakeImage("TutorialHand", game, Anchor::At(0, 0), {0, 0}, {190, 190}, "Hand", Color::White());
+    hand->gameObject().AddComponent<UITutorialHand>();
+    hand->gameObject().SetActive(false);
+    page->tutorialHand = &hand->gameObject();
+}
+
+// The panel both end-of-level pages share: a backdrop button, an outline and an inside that
+// unroll from the top, and the content shown once the outline is full.
+struct EndPanel {
+    UI::Button* backdrop;
+    UI::Image* outline;
+    UI::Image* inside;
+    GameObject* content;
+};
+
+EndPanel BuildEndPanel(GameObject* page, const std::string& prefix, Engine::Vector2 size) {
+    EndPanel p{};
+    UI::Image* fade = UiBuilder::MakeImage("BlackFade", page, Anchor::Fill(), {0, 0}, {0, 0}, "Backdrop", WithAlpha(Ui("backdrop"), 0.0f), true);
+    p.backdrop = fade->gameObject().AddComponent<UI::Button>();
+    p.backdrop->transition = UI::Button::Transition::None;
+    GameObject* frame = UiBuilder::Element(prefix + "Content", page, Anchor::Center(), {0, 80}, size);
+    p.outline = UiBuilder::MakeImage(prefix + "Outline", frame, Anchor::Fill(), {0, 0}, {28, 28}, "Panel", Ui("panelEdge"));
+    UiBuilder::FillFromTop(p.outline);
+    p.inside = UiBuilder::MakeImage(prefix + "Inside", frame, Anchor::Fill(), {0, 0}, {0, 0}, "Panel", Ui("panel"));
+    UiBuilder::FillFromTop(p.inside);
+    p.content = UiBuilder::Element(prefix + "Back", frame, Anchor::Fill(), {0, 0}, {0, 0});
+    return p;
+}
+
+void BuildCompletePage(GameObject* uiRoot) {
+    using namespace Kestrel;
     GameObject* complete = UiBuilder::Page("UIComplete", uiRoot, 40);
-    auto* completePage = complete->AddComponent<UIComplete>();
-    Engine::Handle<UIComplete> completeHandle(completePage);
-    UiBuilder::Panel("Backdrop", complete, Anchor::Fill(), {0, 0}, {0, 0}, kShade, "Solid");
-    GameObject* panel = UiBuilder::Panel("CompleteContent", complete, Anchor::Center(), {0, 100}, {860, 900}, kPanel);
-    UiBuilder::Label("CompleteTitle", panel, Anchor::At(0.5f, 1.0f), {0, -120}, {800, 130}, "LEVEL COMPLETE!", 84, kWhite);
-    UiBuilder::MakeButton("ContinueButton", panel, Anchor::At(0.5f, 0.0f), {0, 150}, {520, 150}, kGreen, "CONTINUE", [completeHandle] {
-        if (completeHandle) completeHandle->OnContinueButtonPressed();
-    });
-    UiBuilder::MakeButton("ReplayButton", panel, Anchor::At(0.5f, 0.0f), {0, 330}, {360, 120}, kBlue, "REPLAY", [completeHandle] {
-        if (completeHandle) completeHandle->OnReplayButtonPressed();
+    auto* page = complete->AddComponent<UIComplete>();
+    Engine::Handle<UIComplete> handle(page);
+    const EndPanel panel = BuildEndPanel(complete, "Complete", {860, 1000});
+    page->blackFade = panel.backdrop;
+    page->backOutlineImage = panel.outline;
+    page->backInsideImage = panel.inside;
+    page->backObject = panel.content;
+    // A tap on the backdrop (once the hint is in) continues without the multiplier.
+    panel.backdrop->onClick.Add([handle] {
+        if (handle) handle->NoThanksButton();
     });
 
-    // Game over.
+    GameObject* content = panel.content;
+    GameObject* rays = &UiBuilder::MakeImage("LevelCompleteRays", content, Anchor::At(0.5f, 1.0f), {0, -300}, {900, 900}, "Rays",
+                                             WithAlpha(Ui("accent"), 0.55f))->gameObject();
+    page->levelCompletePaticleObj = rays;
+    UiBuilder::Label("CompleteTitle", content, Anchor::At(0.5f, 1.0f), {0, -110}, {800, 120}, "LEVEL COMPLETE!", 80, Ui("textDark"));
+
+    // Three star slots; the middle one larger and higher.
+    const Engine::Vector2 starPlaces[] = {{-230, -300}, {0, -270}, {230, -300}};
+    const float starSides[] = {190, 240, 190};
+    for (int i = 0; i < 3; ++i) {
+        UI::Image* slot = UiBuilder::MakeImage("StarSlot" + std::to_string(i), content, Anchor::At(0.5f, 1.0f), starPlaces[i],
+                                               {starSides[i], starSides[i]}, "StarEmpty", Ui("starEmpty"));
+        page->starsImagesList.emplace_back(UiBuilder::MakeImage("Star" + std::to_string(i), &slot->gameObject(), Anchor::Fill(), {0, 0},
+                                                                {0, 0}, "Star", Ui("star")));
+    }
+
+    UI::Image* coinsGroup = UiBuilder::MakeImage("CoinsReward", content, Anchor::At(0.5f, 1.0f), {0, -520}, {360, 130}, "Pill",
+                                                 WithAlpha(Ui("textDark"), 0.12f));
+    page->coinsImage = coinsGroup;
+    UiBuilder::MakeImage("CoinsRewardIcon", &coinsGroup->gameObject(), Anchor::At(0.0f, 0.5f), {70, 0}, {100, 100}, "Coin", Color::White());
+    page->coinsText = UiBuilder::Label("CoinsRewardText", &coinsGroup->gameObject(), Anchor::Fill(), {50, 4}, {-130, 0}, "0", 76, Ui("textDark"));
+
+    page->getX3Button = UiBuilder::IconButton("GetX2Button", content, Anchor::At(0.5f, 0.0f), {0, 290}, {520, 160}, "Button", Ui("button"),
+                                              "Video", "GET x2");
+    page->replayButton = UiBuilder::IconButton("ReplayButton", content, Anchor::At(0.5f, 0.0f), {0, 110}, {360, 130}, "Pill",
+                                               Ui("buttonAlt"), "Undo", "REPLAY");
+
+    UI::Text* hint = UiBuilder::Label("TapToContinueText", complete, Anchor::At(0.5f, 0.0f), {0, 300}, {900, 110}, "TAP TO CONTINUE", 64, Ui("text"));
+    hint->wrap = false;
+    page->tapToContinueText = hint;
+
+    // The balance the flying coins go to.
+    GameObject* balance = UiBuilder::Panel("CompleteCoinsPanel", complete, Anchor::At(1.0f, 1.0f), {-200, -130}, {300, 110},
+                                           WithAlpha(Ui("backdrop"), 0.45f), "Pill");
+    auto* balancePanel = balance->AddComponent<TemplateCore::CurrencyPanel>();
+    balancePanel->iconImage = UiBuilder::MakeImage("CompleteCoinsIcon", balance, Anchor::At(0.0f, 0.5f), {58, 0}, {86, 86}, "Coin", Color::White());
+    balancePanel->amountText = UiBuilder::Label("CompleteCoinsAmount", balance, Anchor::Fill(), {40, 4}, {-110, 0}, "0", 60, Ui("text"));
+    page->globalCoinsBalanceRect = balance->GetComponent<UI::RectTransform>();
+}
+
+void BuildGameOverPage(GameObject* uiRoot) {
+    using namespace Kestrel;
     GameObject* over = UiBuilder::Page("UIGameOver", uiRoot, 40);
-    auto* overPage = over->AddComponent<UIGameOver>();
-    Engine::Handle<UIGameOver> overHandle(overPage);
-    UiBuilder::Panel("Backdrop", over, Anchor::Fill(), {0, 0}, {0, 0}, kShade, "Solid");
-    GameObject* overPanel = UiBuilder::Panel("GameOverContent", over, Anchor::Center(), {0, 100}, {860, 800}, kPanel);
-    UiBuilder::Label("GameOverTitle", overPanel, Anchor::At(0.5f, 1.0f), {0, -120}, {800, 130}, "LEVEL FAILED", 84, kWhite);
-    UiBuilder::MakeButton("RetryButton", overPanel, Anchor::At(0.5f, 0.0f), {0, 150}, {520, 150}, kOrange, "TRY AGAIN", [overHandle] {
-        if (overHandle) overHandle->OnRetryButtonPressed();
+    auto* page = over->AddComponent<UIGameOver>();
+    Engine::Handle<UIGameOver> handle(page);
+    const EndPanel panel = BuildEndPanel(over, "GameOver", {860, 900});
+    page->blackFade = panel.backdrop;
+    page->backOutlineImage = panel.outline;
+    page->backInsideImage = panel.inside;
+    page->backObject = panel.content;
+    panel.backdrop->onClick.Add([handle] {
+        if (handle) handle->NoThanksButton();
     });
 
-    // The skins store's page.
-    GameObject* store = UiBuilder::Page("UIStore", uiRoot, 50);
-    store->AddComponent<TemplateCore::UIStore>();
+    GameObject* content = panel.content;
+    UiBuilder::Label("GameOverTitle", content, Anchor::At(0.5f, 1.0f), {0, -110}, {800, 120}, "LEVEL FAILED", 80, Ui("textDark"));
+    UI::Image* badge = UiBuilder::MakeImage("GameOverBadge", content, Anchor::At(0.5f, 1.0f), {0, -330}, {220, 220}, "Circle", Ui("danger"));
+    UiBuilder::MakeImage("GameOverCross", &badge->gameObject(), Anchor::Center(), {0, 0}, {120, 120}, "Cross", Color::White());
+    page->skipButton = UiBuilder::IconButton("SkipLevelButton", content, Anchor::At(0.5f, 0.0f), {0, 290}, {560, 160}, "Button",
+                                             Ui("button"), "Video", "SKIP LEVEL");
+    page->noThanksButton = UiBuilder::IconButton("NoThanksButton", content, Anchor::At(0.5f, 0.0f), {0, 110}, {400, 130}, "Pill",
+                                                 Ui("buttonAlt"), "Undo", "TRY AGAIN");
+
+    UI::Text* hint = UiBuilder::Label("TapToContinueText", over, Anchor::At(0.5f, 0.0f), {0, 300}, {900, 110}, "TAP TO CONTINUE", 64, Ui("text"));
+    hint->wrap = false;
+    page->tapToContinueText = hint;
+}
+
+void BuildStorePage(GameObject* uiRoot) {
+    GameObject* storeRoot = UiBuilder::Page("UIStore", uiRoot, 50);
+    auto* page = storeRoot->AddComponent<TemplateCore::UIStore>();
+    page->contentGroup = storeRoot->GetComponent<UI::CanvasGroup>();
+    // Takes every tap outside the panel, so nothing of the menu or the level reacts.
+    UiBuilder::MakeImage("StoreBackdrop", storeRoot, Anchor::Fill(), {0, 0}, {0, 0}, "Backdrop", WithAlpha(Ui("backdrop"), 0.85f), true);
+
+    GameObject* panel = UiBuilder::Panel("StorePanel", storeRoot, Anchor::Center(), {0, 0}, {1000, 1560}, Ui("panel"), "Panel");
+    page->panel = panel->GetComponent<UI::RectTransform>();
+    UiBuilder::Label("StoreTitle", panel, Anchor::At(0.5f, 1.0f), {0, -100}, {600, 120}, "BOATS", 88, Ui("textDark"));
+    page->closeButton = UiBuilder::IconButton("StoreCloseButton", panel, Anchor::At(1.0f, 1.0f), {-90, -95}, {130, 130}, "CircleButton",
+                                              Ui("danger"), "Cross");
+
+    GameObject* coins = UiBuilder::Panel("StoreCoinsPanel", panel, Anchor::At(0.0f, 1.0f), {190, -100}, {280, 100},
+                                         WithAlpha(Ui("textDark"), 0.8f), "Pill");
+    auto* coinsPanel = coins->AddComponent<TemplateCore::CurrencyPanel>();
+    coinsPanel->iconImage = UiBuilder::MakeImage("StoreCoinsIcon", coins, Anchor::At(0.0f, 0.5f), {52, 0}, {78, 78}, "Coin", Color::White());
+    coinsPanel->amountText = UiBuilder::Label("StoreCoinsAmount", coins, Anchor::Fill(), {36, 4}, {-100, 0}, "0", 54, Ui("text"));
+    page->coinsPanel = coinsPanel;
+
+    UiBuilder::MakeImage("StorePreviewGlow", panel, Anchor::At(0.5f, 1.0f), {0, -380}, {520, 520}, "Glow", WithAlpha(Ui("accent"), 0.6f));
+    page->previewImage = UiBuilder::MakeImage("StorePreview", panel, Anchor::At(0.5f, 1.0f), {0, -380}, {380, 380}, "Boat", Color::White());
+    page->previewName = UiBuilder::Label("StorePreviewName", panel, Anchor::At(0.5f, 1.0f), {0, -610}, {700, 90}, "", 64, Ui("textDark"));
+
+    GameObject* grid = UiBuilder::Element("StoreGrid", panel, Anchor::At(0.5f, 1.0f), {0, -690}, {900, 700}, {0.5f, 1.0f});
+    page->productsGrid = grid->GetComponent<UI::RectTransform>();
+    page->tileColor = Color::White();
+    page->selectedColor = Ui("button");
+    page->lockedColor = Ui("starEmpty");
+    page->textColor = Ui("textDark");
+    page->refusedColor = Ui("danger");
+    const Render::Palette& palette = Render::Palette::Current();
+    for (int i = 0; i < palette.SkinCount(); ++i) page->previewColors.push_back(palette.Skin(i).hull);
+}
+
+// The coin-fly effect above every page, with the cloud the level complete page asks for.
+void BuildCoinFly(GameObject* uiRoot) {
+    GameObject* overlay = UiBuilder::Overlay("CoinFly", uiRoot, 60);
+    auto* cloud = overlay->AddComponent<TemplateCore::FloatingCloud>();
+    TemplateCore::FloatingCloudCase coin;
+    coin.name = Kestrel::UIComplete::COIN_CLOUD;
+    coin.iconSprite = "Coin";
+    coin.iconSize = {92, 92};
+    coin.cloudRadius = 170.0f;
+    coin.collectSound = "coin";
+    cloud->RegisterCase(coin);
+}
+
+GameObject* BuildPages(GameObject* uiRoot) {
+    BuildHud(uiRoot);
+    BuildMainMenu(uiRoot);
+    BuildGamePage(uiRoot);
+    BuildCompletePage(uiRoot);
+    BuildGameOverPage(uiRoot);
+    BuildStorePage(uiRoot);
+    BuildCoinFly(uiRoot);
     return uiRoot;
 }
 

@@ -1,5 +1,7 @@
 #include "App/UiBuilder.h"
 
+#include <algorithm>
+
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/CanvasGroup.h"
@@ -31,6 +33,57 @@ GameObject* Page(const std::string& name, GameObject* parent, int sortingOrder) 
     go->AddComponent<CanvasGroup>();
     Rect(go, Anchor::Fill(), {0, 0}, {0, 0});
     return go;
+}
+
+GameObject* Overlay(const std::string& name, GameObject* parent, int sortingOrder) {
+    GameObject* go = GameObject::Create(name, parent);
+    go->AddComponent<Canvas>()->sortingOrder = sortingOrder;
+    Rect(go, Anchor::Fill(), {0, 0}, {0, 0});
+    return go;
+}
+
+GameObject* Element(const std::string& name, GameObject* parent, Anchor anchor, Vector2 position, Vector2 size, Vector2 pivot) {
+    GameObject* go = GameObject::Create(name, parent);
+    Rect(go, anchor, position, size)->pivot = pivot;
+    return go;
+}
+
+Image* MakeImage(const std::string& name, GameObject* parent, Anchor anchor, Vector2 position, Vector2 size,
+                 const std::string& sprite, Color color, bool raycast) {
+    GameObject* go = GameObject::Create(name, parent);
+    Rect(go, anchor, position, size);
+    Image* image = go->AddComponent<Image>();
+    image->sprite = sprite;
+    image->color = color;
+    image->raycastTarget = raycast;
+    return image;
+}
+
+void FillFromTop(Image* image) {
+    image->type = Image::Type::Filled;
+    image->fillMethod = Image::FillMethod::Vertical;
+    image->fillOrigin = 1;
+}
+
+Button* IconButton(const std::string& name, GameObject* parent, Anchor anchor, Vector2 position, Vector2 size,
+                   const std::string& sprite, Color color, const std::string& icon, const std::string& caption,
+                   std::function<void()> onClick) {
+    Image* face = MakeImage(name, parent, anchor, position, size, sprite, color, true);
+    GameObject* go = &face->gameObject();
+    Button* b = go->AddComponent<Button>();
+    b->targetGraphic = face;
+    if (onClick) b->onClick.Add(std::move(onClick));
+    const float side = std::min(size.x, size.y) * (caption.empty() ? 0.6f : 0.5f);
+    if (caption.empty()) {
+        MakeImage(name + "Icon", go, Anchor::Center(), {0, 6}, {side, side}, icon, Color::White());
+    } else {
+        const float iconX = -size.x * 0.5f + side * 0.5f + size.y * 0.22f;
+        MakeImage(name + "Icon", go, Anchor::At(0.5f, 0.5f), {iconX, 6}, {side, side}, icon, Color::White());
+        Text* label = Label(name + "Caption", go, Anchor::Fill(), {side * 0.5f, 6}, {-side - size.y * 0.3f, 0}, caption,
+                            size.y * 0.36f, Color::White());
+        label->wrap = false;
+    }
+    return b;
 }
 
 GameObject* Panel(const std::string& name, GameObject* parent, Anchor anchor, Vector2 position, Vector2 size, Color color,

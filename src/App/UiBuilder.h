@@ -32,11 +32,25 @@ struct Anchor {
 
 // A page root: canvas, input switch, canvas group, full-screen rect.
 GameObject* Page(const std::string& name, GameObject* parent, int sortingOrder);
+// A canvas above the pages that takes no input (effects, overlays).
+GameObject* Overlay(const std::string& name, GameObject* parent, int sortingOrder);
+// An empty element (a container, a slot).
+GameObject* Element(const std::string& name, GameObject* parent, Anchor anchor, Vector2 position, Vector2 size,
+                    Vector2 pivot = {0.5f, 0.5f});
 Platform::UI::RectTransform* Rect(GameObject* go, Anchor anchor, Vector2 position, Vector2 size);
 GameObject* Panel(const std::string& name, GameObject* parent, Anchor anchor, Vector2 position, Vector2 size, Color color,
                   const std::string& sprite = "RoundedRect");
 Platform::UI::Text* Label(const std::string& name, GameObject* parent, Anchor anchor, Vector2 position, Vector2 size,
                           const std::string& text, float fontSize, Color color);
+// An image that lets taps through unless `raycast` is set.
+Platform::UI::Image* MakeImage(const std::string& name, GameObject* parent, Anchor anchor, Vector2 position, Vector2 size,
+                               const std::string& sprite, Color color, bool raycast = false);
+// Makes `image` fill vertically from its top (panels that unroll downwards).
+void FillFromTop(Platform::UI::Image* image);
+// A button of `sprite` with an icon in it (and a caption beside the icon when given).
+Platform::UI::Button* IconButton(const std::string& name, GameObject* parent, Anchor anchor, Vector2 position, Vector2 size,
+                                 const std::string& sprite, Color color, const std::string& icon,
+                                 const std::string& caption = {}, std::function<void()> onClick = {});
 Platform::UI::Button* MakeButton(const std::string& name, GameObject* parent, Anchor anchor, Vector2 position, Vector2 size,
                                  Color color, const std::string& caption, std::function<void()> onClick);
 

@@ -186,6 +186,7 @@ public:
         Platform::TemplateCore::SaveController::GetSaveObject<Platform::TemplateCore::SaveInt>(GameController::LEVEL_NUMBER_SAVE)
             .Value = options_.levelIndex;
         Platform::Engine::Journal::SetSink([this](const nlohmann::ordered_json& line) { journal.push_back(line); });
+        Platform::Engine::Journal::SetClock([this] { return world.TimeSeconds(); }, [this] { return world.FrameCount(); });
 
         world.AddSystem(&tweens);
         App::RegisterGameTemplates();
@@ -200,6 +201,7 @@ public:
 
     ~GameTestWorld() {
         Platform::Engine::Journal::SetSink({});
+        Platform::Engine::Journal::SetClock([] { return 0.0; }, [] { return 0LL; });
         Platform::Engine::Input::Reset();
         if (LevelsDatabase::instance == &database_) LevelsDatabase::instance = nullptr;
     }
@@ -291,6 +293,14 @@ public:
     template <class T>
     std::vector<T*> Active() const {
         return world.FindObjectsOfType<T>(false);
+    }
+    // Every warning and error logged so far, one per line ("" when the run was clean).
+    std::string Problems() const {
+        std::string out;
+        for (const auto& e : log.Entries()) {
+            if (e.level != Platform::Engine::LogLevel::Info) out += std::string(Platform::Engine::ToString(e.level)) + ": " + e.text + "\n";
+        }
+        return out;
     }
     LevelsDatabase& Database() { return database_; }
     const std::filesystem::path& DataDir() const { return dir_.Path(); }

@@ -26,4 +26,12 @@ void AdsManager::OnDestroy() {
 
 void AdsManager::ShowInterstitialAdsIfNeeded() { Platform::Engine::Log::Info("--> ShowInterstitialAdsIfNeeded()"); }
 
+bool AdsManager::IsRewardedVideoAdReady() const { return false; }
+
+void AdsManager::ShowRewardedVideoAdAfterDelay(const std::string& data, float /*time*/, std::function<void(bool)> completeAction) {
+    customData = data;
+    // Nothing can be ready before the SDK exists: the caller hears "no reward" at once.
+    if (completeAction) completeAction(false);
+}
+
 }  // namespace Brio

@@ -1,16 +1,51 @@
 #include "Brio/Scripts/HubloDataManager.h"
 
+#include <algorithm>
+#include <array>
+
+#include "Brio/Scripts/ConfigurationManager.h"
+#include "Brio/Scripts/HubloGamesConfigurationsArrayWrapper.h"
+#include "Platform/AndroidBridge/Cryptography.h"
+#include "Platform/Application/BuildSettings.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 
 namespace Brio {
 
+using Platform::AndroidBridge::AndroidJavaClass;
+using Platform::AndroidBridge::AndroidJavaObject;
+using Text = std::optional<std::string>;
+
 namespace {
+
 Platform::Engine::Handle<HubloDataManager> g_instance;
+
+Text NoneIfEmpty(Text t) { return t && !t->empty() ? std::move(t) : std::nullopt; }
+
+nlohmann::ordered_json JournalText(const Text& t) { return t ? nlohmann::ordered_json(*t) : nlohmann::ordered_json(nullptr); }
+
+void Journal(const char* method, nlohmann::ordered_json result) {
+    if (Platform::Engine::Journal::Enabled()) Platform::Engine::Journal::Record("hub", {{"method", method}, {"result", std::move(result)}});
 }
 
+// One plug-in call with the failure reading `failed` for anything it raises.
+template <class R, class Call>
+R Guarded(R failed, Call call) {
+    try {
+        return call();
+    } catch (...) {
+        return failed;
+    }
+}
+
+}  // namespace
+
 HubloDataManager* HubloDataManager::instance() { return g_instance.Get(); }
+
+std::string HubloDataManager::ClientPublicKey() { return Platform::Application::BuildSettings::Get("client_public_key"); }
+std::string HubloDataManager::ServerPublicKey() { return Platform::Application::BuildSettings::Get("server_public_key"); }
+std::string HubloDataManager::CurrentGameBundle() { return Platform::Application::BuildSettings::Get("package_identifier"); }
 
 void HubloDataManager::Awake() {
     if (g_instance && g_instance.Get() != this) {
@@ -24,6 +59,183 @@ void HubloDataManager::Awake() {
 void HubloDataManager::OnDestroy() {
     if (g_instance.Raw() == this) g_instance.Reset();
 }
+
+// ---- Android accessors ----------------------------------------------------------------------
+
+AndroidJavaObject HubloDataManager::GetCurrentActivity() { return AndroidJavaClass::CurrentActivity(); }
+
+AndroidJavaObject HubloDataManager::GetContentResolver() { return GetCurrentActivity().Call<AndroidJavaObject>("getContentResolver"); }
+
+AndroidJavaObject HubloDataManager::GetPackageManager() { return GetCurrentActivity().Call<AndroidJavaObject>("getPackageManager"); }
+
+AndroidJavaClass HubloDataManager::GetContentProviderHelper() { return AndroidJavaClass(CONTENT_PROVIDER_HELPER); }
+
+// ---- Plug-in operations ---------------------------------------------------------------------
+
+Text HubloDataManager::GetUserID() {
+    Text t = Guarded<Text>(std::nullopt, [] { return NoneIfEmpty(GetContentProviderHelper().CallStatic<Text>("getUserId", GetContentResolver())); });
+    Journal("getUserId", JournalText(t));
+    return t;
+}
+
+Text HubloDataManager::GetRefCode() {
+    Text t = Guarded<Text>(std::nullopt, [] { return NoneIfEmpty(GetContentProviderHelper().CallStatic<Text>("getRefCode", GetContentResolver())); });
+    Journal("getRefCode", JournalText(t));
+    return t;
+}
+
+Text HubloDataManager::GetAllGames() {
+    Text t = Guarded<Text>(std::nullopt, [] { return NoneIfEmpty(GetContentProviderHelper().CallStatic<Text>("getAllGames", GetContentResolver())); });
+    Journal("getAllGames", t ? nlohmann::ordered_json(t->size()) : nlohmann::ordered_json(nullptr));
+    return t;
+}
+
+Text HubloDataManager::GetCurrentGameOnFire() {
+    Text t = Guarded<Text>(std::nullopt, [] {
+        return NoneIfEmpty(GetContentProviderHelper().CallStatic<Text>("getCurrentGameOnFire", GetContentResolver()));
+    });
+    Journal("getCurrentGameOnFire", JournalText(t));
+    return t;
+}
+
+Text HubloDataManager::SetNextGameOnFire(const std::string& currentGameBundle, double value) {
+    Text t = Guarded<Text>(std::nullopt, [&] {
+        return NoneIfEmpty(GetContentProviderHelper().CallStatic<Text>("setNextGameOnFire", currentGameBundle, value, GetContentResolver()));
+    });
+    Journal("setNextGameOnFire", JournalText(t));
+    return t;
+}
+
+bool HubloDataManager::SetInterstitialDate(const std::string& currentGameBundle, double value, double cycleDuration) {
+    const bool flag = Guarded(false, [&] {
+        return GetContentProviderHelper().CallStatic<bool>("setInterstitialDate", currentGameBundle, value, cycleDuration, GetContentResolver());
+    });
+    Journal("setInterstitialDate", flag);
+    return flag;
+}
+
+void HubloDataManager::SetLastPlayDate(const std::string& currentGameBundle, double value) {
+    const bool done = Guarded(false, [&] {
+        GetContentProviderHelper().CallStatic("setLastPlayDate", currentGameBundle, value, GetContentResolver());
+        return true;
+    });
+    Journal("setLastPlayDate", done);
+}
+
+bool HubloDataManager::IsVPNEnabled() {
+    const bool flag = Guarded(false, [] { return GetContentProviderHelper().CallStatic<bool>("isVPNEnabled", GetCurrentActivity()); });
+    Journal("isVPNEnabled", flag);
+    return flag;
+}
+
+Text HubloDataManager::GetEncryptedData(const std::string& stringToEncrypt, const std::string& keyString) {
+    Text t = Guarded<Text>(std::nullopt, [&] { return GetContentProviderHelper().CallStatic<Text>("encrypt", stringToEncrypt, keyString); });
+    Journal("encrypt", t && !t->empty());
+    return t;
+}
+
+Text HubloDataManager::GetDecryptedData(const std::string& stringToDecrypt, const std::string& keyString) {
+    Text t = Guarded<Text>(std::nullopt, [&] { return GetContentProviderHelper().CallStatic<Text>("decrypt", stringToDecrypt, keyString); });
+    Journal("decrypt", t.has_value());
+    return t;
+}
+
+// ---- Launching other apps -------------------------------------------------------------------
+
+std::optional<AndroidJavaObject> HubloDataManager::GetLaunchIntent(const std::string& packageName, const AndroidJavaObject& packageManager) {
+    try {
+        AndroidJavaObject intent = packageManager.Call<AndroidJavaObject>("getLaunchIntentForPackage", packageName);
+        if (intent.IsNull()) return std::nullopt;
+        return intent;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool HubloDataManager::CanOpenURL(const std::string& value) {
+    const bool can = Guarded(false, [&] { return GetLaunchIntent(value, GetPackageManager()).has_value(); });
+    Journal("canOpenURL", can);
+    return can;
+}
+
+void HubloDataManager::LaunchApp(const std::string& value, const std::optional<std::string>& key, const std::optional<std::string>& keyValue) {
+    std::optional<AndroidJavaObject> intent = GetLaunchIntent(value, GetPackageManager());
+    if (!intent) return;
+    // On a phone the engine would report a failed start and carry on; here an exception would
+    // end the game, so it is reported the same way instead.
+    try {
+        if (key && !key->empty() && keyValue && !keyValue->empty()) intent->Call<AndroidJavaObject>("putExtra", *key, *keyValue);
+        GetCurrentActivity().Call("startActivity", *intent);
+        Journal("launchApp", value);
+    } catch (const std::exception& e) {
+        Platform::Engine::Log::Error(std::string("--> LaunchApp: ") + e.what());
+        Journal("launchApp", nullptr);
+    }
+}
+
+// ---- Selection and tokens -------------------------------------------------------------------
+
+namespace {
+std::optional<std::vector<HubloGameConfiguration>> RemoteGames() {
+    const ConfigurationManager* config = ConfigurationManager::instance();
+    return config ? config->HubloGamesConfigurations() : std::nullopt;
+}
+}  // namespace
+
+std::optional<HubloGameConfiguration> HubloDataManager::GetNextGameToPlay() {
+    const Text onFire = GetCurrentGameOnFire();
+    if (!onFire) return std::nullopt;
+    std::optional<std::vector<HubloGameConfiguration>> remote = RemoteGames();
+    if (!remote) return std::nullopt;
+    for (HubloGameConfiguration& g : *remote) {
+        if (g.bundle == onFire) return std::move(g);
+    }
+    return std::nullopt;
+}
+
+std::vector<HubloGameConfiguration> HubloDataManager::GetOtherGamesToPlay() {
+    const Text onFire = GetCurrentGameOnFire();
+    if (!onFire) return {};
+    const Text hubList = GetAllGames();
+    if (!hubList) return {};
+    Platform::Json::Report report;
+    std::string error;
+    const std::optional<HubloGamesConfigurationsArrayWrapper> hub = HubloGamesConfigurationsArrayWrapper::FromListText(*hubList, report, error);
+    if (!hub || !hub->configurations) return {};
+    const std::optional<std::vector<HubloGameConfiguration>> remote = RemoteGames();
+    if (!remote) return {};
+
+    std::vector<HubloGameConfiguration> candidates;
+    for (const HubloGameConfiguration& h : *hub->configurations) {
+        if (!h.bundle || h.bundle == onFire) continue;
+        // A game the remote list does not know has nothing to show; it is left out.
+        const auto known = std::find_if(remote->begin(), remote->end(), [&](const HubloGameConfiguration& r) { return r.bundle == h.bundle; });
+        if (known == remote->end()) continue;
+        HubloGameConfiguration candidate = *known;
+        candidate.lastPlayDate = h.lastPlayDate;
+        candidates.push_back(std::move(candidate));
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const HubloGameConfiguration& a, const HubloGameConfiguration& b) { return a.lastPlayDate < b.lastPlayDate; });
+    if (candidates.size() > 3) candidates.resize(3);
+    return candidates;
+}
+
+std::string HubloDataManager::GenerateRandomStringUsingMD5(int length) {
+    std::array<std::uint8_t, 16> bytes{};
+    Platform::AndroidBridge::Cryptography::RandomBytes(bytes);
+    const std::array<std::uint8_t, 16> digest = Platform::AndroidBridge::Cryptography::Md5(bytes);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(32);
+    for (std::uint8_t b : digest) {
+        text += kHex[b >> 4];
+        text += kHex[b & 0x0f];
+    }
+    return text.substr(0, static_cast<std::size_t>(std::clamp(length, 0, 32)));
+}
+
+// ---- Session heartbeat ----------------------------------------------------------------------
 
 void HubloDataManager::StartSending2MinEvents() {
     if (heartbeatRoutine.IsRunning()) return;

@@ -83,19 +83,22 @@ void ShapeBatch::AddTriangle(int i0, int i1, int i2) {
 }
 
 ShapeBatch::Command& ShapeBatch::CurrentCommand(SDL_Texture* texture) {
-    if (commands_.empty() || commands_.back().texture != texture || commands_.back().clip != clip_) {
-        commands_.push_back({texture, clip_, indices_.size(), 0});
+    if (commands_.empty() || commands_.back().texture != texture || commands_.back().clip != clip_ || commands_.back().blit) {
+        commands_.push_back({texture, clip_, indices_.size(), 0, std::nullopt});
     }
     return commands_.back();
 }
 
 // --- Geometry helpers --------------------------------------------------------------------------
 
-std::vector<Vector2> ShapeBatch::EllipsePoints(Vector2 centre, float rx, float ry, float start, float sweep,
-                                               bool closedLoop) const {
-    const float pixelRadius = std::max(rx, ry) * Transform().PixelScale();
-    const int full = SegmentsFor(pixelRadius);
-    const int n = std::max(2, static_cast<int>(std::ceil(full * std::fabs(sweep) / kTwoPi)));
+int ShapeBatch::ArcSegments(float radius, float sweep) const {
+    const int full = SegmentsFor(radius * Transform().PixelScale());
+    return std::max(2, static_cast<int>(std::ceil(static_cast<float>(full) * std::fabs(sweep) / kTwoPi)));
+}
+
+std::vector<Vector2> ShapeBatch::EllipsePoints(Vector2 centre, float rx, float ry, float start, float sweep, bool closedLoop,
+                                               int segments) const {
+    const int n = segments > 0 ? segments : ArcSegments(std::max(rx, ry), sweep);
     std::vector<Vector2> pts;
     pts.reserve(static_cast<std::size_t>(n) + 1);
     const int count = closedLoop ? n : n + 1;
@@ -157,7 +160,24 @@ void ShapeBatch::EmitConvex(std::span<const Vector2> screenIn, std::span<const S
         const int c = AddVertex(centre->first, centre->second);
         for (std::size_t i = 0; i < n; ++i) AddTriangle(c, inner[i], inner[(i + 1) % n]);
     } else {
-        for (std::size_t i = 1; i + 1 < n; ++i) AddTriangle(inner[0], inner[i], inner[i + 1]);
+        // Slices from the top down: the software rasteriser walks each triangle's bounding
+        // box, so a fan of long thin triangles would cost many times the shape's area.
+        std::size_t top = 0;
+        for (std::size_t k = 1; k < n; ++k) {
+            if (pts[k].y < pts[top].y) top = k;
+        }
+        std::size_t i = (top + 1) % n, j = (top + n - 1) % n;
+        AddTriangle(inner[top], inner[i], inner[j]);
+        for (std::size_t step = 3; step < n; ++step) {
+            const std::size_t ni = (i + 1) % n, pj = (j + n - 1) % n;
+            if (pts[ni].y <= pts[pj].y) {
+                AddTriangle(inner[i], inner[ni], inner[j]);
+                i = ni;
+            } else {
+                AddTriangle(inner[j], inner[pj], inner[i]);
+                j = pj;
+            }
+        }
     }
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t j = (i + 1) % n;
@@ -233,6 +253,14 @@ void ShapeBatch::PolygonColours(std::span<const Vector2> points, std::span<const
     EmitConvex(screen, rim, std::nullopt);
 }
 
+void ShapeBatch::Quad(const Vector2 (&corners)[4], const Color (&colours)[4]) {
+    CurrentCommand(nullptr);
+    int idx[4];
+    for (int i = 0; i < 4; ++i) idx[i] = AddVertex(Transform().Apply(corners[i]), ToSdl(colours[i]));
+    AddTriangle(idx[0], idx[1], idx[2]);
+    AddTriangle(idx[0], idx[2], idx[3]);
+}
+
 void ShapeBatch::Circle(Vector2 centre, float radius, Color colour) { Ellipse(centre, radius, radius, colour); }
 
 void ShapeBatch::CircleGradient(Vector2 centre, float radius, Color inner, Color outer) {
@@ -255,22 +283,32 @@ void ShapeBatch::EllipseGradient(Vector2 centre, float rx, float ry, Color inner
 
 void ShapeBatch::Glow(Vector2 centre, float radius, Color colour) {
     if (!(radius > 0)) return;
-    const auto outerPts = EllipsePoints(centre, radius, radius, 0, kTwoPi, true);
-    const auto midPts = EllipsePoints(centre, radius * 0.5f, radius * 0.5f, 0, kTwoPi, true);
+    // Bands of falling light around a small core; bands keep every triangle thin, which the
+    // software rasteriser needs for large glows.
+    constexpr int BANDS = 4;
+    const int segments = ArcSegments(radius, kTwoPi);
     const SDL_Color solid = ToSdl(colour);
     CurrentCommand(nullptr);
+    std::vector<int> previous;
     const int c = AddVertex(Transform().Apply(centre), solid);
-    const std::size_t n = outerPts.size();
-    std::vector<int> mid(n), outer(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        mid[i] = AddVertex(midPts[i], Faded(solid, 0.45f));
-        outer[i] = AddVertex(outerPts[i], Transparent(solid));
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t j = (i + 1) % n;
-        AddTriangle(c, mid[i], mid[j]);
-        AddTriangle(mid[i], outer[i], outer[j]);
-        AddTriangle(mid[i], outer[j], mid[j]);
+    for (int band = 1; band <= BANDS; ++band) {
+        const float share = static_cast<float>(band) / BANDS;
+        const float fall = 1.0f - share;
+        const SDL_Color ringColour = Faded(solid, fall * fall * (3.0f - 2.0f * fall));
+        const auto pts = EllipsePoints(centre, radius * share, radius * share, 0, kTwoPi, true, segments);
+        std::vector<int> ring(pts.size());
+        for (std::size_t i = 0; i < pts.size(); ++i) ring[i] = AddVertex(pts[i], ringColour);
+        const std::size_t n = ring.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t j = (i + 1) % n;
+            if (previous.empty()) {
+                AddTriangle(c, ring[i], ring[j]);
+            } else {
+                AddTriangle(previous[i], ring[i], ring[j]);
+                AddTriangle(previous[i], ring[j], previous[j]);
+            }
+        }
+        previous = std::move(ring);
     }
 }
 
@@ -322,9 +360,10 @@ void ShapeBatch::Pie(Vector2 centre, float radius, float startRadians, float swe
     // never shows a seam along its straight edges.
     const float scale = Transform().PixelScale();
     const float inset = scale > 0 ? kHalfRamp / scale : 0;
+    const int n0 = ArcSegments(radius, sweepRadians);
     const auto innerPts = EllipsePoints(centre, std::max(radius - inset, 0.0f), std::max(radius - inset, 0.0f),
-                                        startRadians, sweepRadians, false);
-    const auto outerPts = EllipsePoints(centre, radius + inset, radius + inset, startRadians, sweepRadians, false);
+                                        startRadians, sweepRadians, false, n0);
+    const auto outerPts = EllipsePoints(centre, radius + inset, radius + inset, startRadians, sweepRadians, false, n0);
     const SDL_Color solid = ToSdl(colour);
     CurrentCommand(nullptr);
     const int c = AddVertex(Transform().Apply(centre), solid);
@@ -346,8 +385,9 @@ void ShapeBatch::Pie(Vector2 centre, float radius, float startRadians, float swe
 void ShapeBatch::Ring(Vector2 centre, float radius, float thickness, Color colour) {
     if (!(thickness > 0) || !(radius > 0)) return;
     const float ri = std::max(radius - thickness * 0.5f, 0.0f), ro = radius + thickness * 0.5f;
-    const auto inner = EllipsePoints(centre, ri, ri, 0, kTwoPi, true);
-    const auto outer = EllipsePoints(centre, ro, ro, 0, kTwoPi, true);
+    const int n0 = ArcSegments(ro, kTwoPi);
+    const auto inner = EllipsePoints(centre, ri, ri, 0, kTwoPi, true, n0);
+    const auto outer = EllipsePoints(centre, ro, ro, 0, kTwoPi, true, n0);
     EmitBand(inner, outer, ToSdl(colour), true);
 }
 
@@ -359,8 +399,9 @@ void ShapeBatch::Arc(Vector2 centre, float radius, float thickness, float startR
         return;
     }
     const float ri = std::max(radius - thickness * 0.5f, 0.0f), ro = radius + thickness * 0.5f;
-    const auto inner = EllipsePoints(centre, ri, ri, startRadians, sweepRadians, false);
-    const auto outer = EllipsePoints(centre, ro, ro, startRadians, sweepRadians, false);
+    const int n0 = ArcSegments(ro, sweepRadians);
+    const auto inner = EllipsePoints(centre, ri, ri, startRadians, sweepRadians, false, n0);
+    const auto outer = EllipsePoints(centre, ro, ro, startRadians, sweepRadians, false, n0);
     EmitBand(inner, outer, ToSdl(colour), false);
 }
 
@@ -483,6 +524,11 @@ void ShapeBatch::Texture(SDL_Texture* texture, const Vector2 (&corners)[4], Colo
     AddTriangle(idx[0], idx[2], idx[3]);
 }
 
+void ShapeBatch::Blit(SDL_Texture* texture, float x, float y, float w, float h) {
+    if (!texture || !(w > 0) || !(h > 0)) return;
+    commands_.push_back({texture, clip_, indices_.size(), 0, SDL_FRect{x, y, w, h}});
+}
+
 // --- Output ----------------------------------------------------------------------------------------
 
 void ShapeBatch::Flush(SDL_Renderer* renderer) {
@@ -490,7 +536,7 @@ void ShapeBatch::Flush(SDL_Renderer* renderer) {
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         std::optional<ClipRect> applied;
         for (const Command& cmd : commands_) {
-            if (cmd.indexCount == 0) continue;
+            if (cmd.indexCount == 0 && !cmd.blit) continue;
             if (cmd.clip != applied) {
                 if (cmd.clip) {
                     const SDL_Rect r{cmd.clip->x, cmd.clip->y, cmd.clip->w, cmd.clip->h};
@@ -499,6 +545,11 @@ void ShapeBatch::Flush(SDL_Renderer* renderer) {
                     SDL_RenderSetClipRect(renderer, nullptr);
                 }
                 applied = cmd.clip;
+            }
+            if (cmd.blit) {
+                SDL_RenderCopyF(renderer, cmd.texture, nullptr, &*cmd.blit);
+                ++stats_.drawCalls;
+                continue;
             }
             if (cmd.texture) SDL_SetTextureBlendMode(cmd.texture, SDL_BLENDMODE_BLEND);
             SDL_RenderGeometry(renderer, cmd.texture, vertices_.data(), static_cast<int>(vertices_.size()),

@@ -51,6 +51,8 @@ public:
                          Engine::Color rimColour);
     // One colour per outline point (for linear gradients across a shape).
     void PolygonColours(std::span<const Engine::Vector2> points, std::span<const Engine::Color> colours);
+    // A quad with no edge ramp, for tiles that meet without seams (corners in order).
+    void Quad(const Engine::Vector2 (&corners)[4], const Engine::Color (&colours)[4]);
     void Circle(Engine::Vector2 centre, float radius, Engine::Color colour);
     void CircleGradient(Engine::Vector2 centre, float radius, Engine::Color inner, Engine::Color outer);
     void Ellipse(Engine::Vector2 centre, float rx, float ry, Engine::Color colour);
@@ -78,6 +80,9 @@ public:
     // A textured quad with corners in local units (top-left, top-right, bottom-right,
     // bottom-left), the texture's colour multiplied by `tint`.
     void Texture(SDL_Texture* texture, const Engine::Vector2 (&corners)[4], Engine::Color tint);
+    // The whole texture copied into an upright rect of target pixels (no transform, no tint):
+    // the cheapest way to put down a large picture such as the sea's light.
+    void Blit(SDL_Texture* texture, float x, float y, float w, float h);
 
     // --- Output ----------------------------------------------------------------------------
     // Draws everything queued, in order, and empties the batch (state stacks are kept).
@@ -97,6 +102,7 @@ private:
         std::optional<ClipRect> clip;
         std::size_t firstIndex = 0;
         std::size_t indexCount = 0;
+        std::optional<SDL_FRect> blit;  // a plain copy instead of geometry
     };
 
     SDL_Color ToSdl(Engine::Color c) const;  // with the current alpha
@@ -110,8 +116,10 @@ private:
     // A band between two concentric outlines (both in screen pixels), each edge ramped.
     void EmitBand(std::span<const Engine::Vector2> inner, std::span<const Engine::Vector2> outer, SDL_Color colour,
                   bool closed);
+    // Points on an ellipse under the current transform; `segments` 0 picks enough for its size.
     std::vector<Engine::Vector2> EllipsePoints(Engine::Vector2 centre, float rx, float ry, float start, float sweep,
-                                               bool closedLoop) const;
+                                               bool closedLoop, int segments = 0) const;
+    int ArcSegments(float radius, float sweep) const;
     std::vector<Engine::Vector2> RoundedRectPoints(float x, float y, float w, float h, float radius) const;
 
     std::vector<Affine2> transforms_;

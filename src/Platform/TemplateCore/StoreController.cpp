@@ -1,5 +1,6 @@
 #include "Platform/TemplateCore/StoreController.h"
 
+#include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/TemplateCore/CurrenciesController.h"
 #include "Platform/TemplateCore/SaveController.h"
@@ -99,6 +100,11 @@ bool StoreController::TryUnlock(StoreTab tab, int productId) {
     if (!t || productId < 0 || productId >= 31) return false;
     for (const auto& p : t->products) {
         if (p.id != productId) continue;
+        if (p.price < 0) {
+            // A negative price would pay the player for buying; the catalogue is wrong.
+            Engine::Log::Error("[Store] Product " + p.name + " has a negative price and cannot be bought");
+            return false;
+        }
         if (!CurrenciesController::HasAmount(CurrencyType::Coins, p.price)) return false;
         CurrenciesController::Substract(CurrencyType::Coins, p.price);
         s->UnlockedSave(tab).Value |= (1 << productId);
@@ -117,6 +123,7 @@ bool StoreController::SelectProduct(StoreTab tab, int productId) {
         if (p.id != productId) continue;
         s->SelectedSave(tab).Value = productId;
         SaveController::MarkAsSaveIsRequired();
+        Engine::Journal::Record("store", {{"tab", ToString(tab)}, {"product", p.name}, {"result", "selected"}});
         s->productSelected.Invoke(tab, p);
         return true;
     }

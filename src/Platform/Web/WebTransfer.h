@@ -2,6 +2,7 @@
 // runs it. Not for game code.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -37,6 +38,7 @@ struct WebTransfer {
     // Filled by the transfer callbacks.
     std::string statusLine;
     bool overLimit = false;
+    std::array<char, 256> errorBuffer{};  // libcurl's CURL_ERROR_SIZE
 };
 
 }  // namespace Platform::Web

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "CollectableBehavior.h"
-#include "GameTestWorld.h"
+#include "MovingObstacle/MovingObstacleBehaviour.h"
+#include "Game/GameTestWorld.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/TemplateCore/CurrencyType.h"
 #include "WaitingTimerBehaviour.h"
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelControllerStars,
                                            StarCase{"TwoOfThreeAllFourCoins", 4, 2, 4, 2},
                                            StarCase{"NoneSavedAllCoins", 4, 0, 4, 0},
                                            StarCase{"NoneSavedNoCoins", 0, 0, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<StarCase>& p) { return std::string(p.param.name); });
 
 // Sails through a rock while one swimmer was saved and another still waits.
 TEST(LevelController, BoatSinkingWhileSwimmersWaitIsALossEvenAfterSaves) {
@@ -211,6 +212,7 @@ TEST(LevelController, NewBoatSkinReplacesTheBoatWhereItIsAndLeavesNothingBehind)
     // The new boat sails and wins the level.
     g.PlayRoute(Line({0.0f, 0.0f, -6.0f}, {0.0f, 0.0f, 0.0f}));
     EXPECT_TRUE(g.RunUntil([&] { return g.Shown<Kestrel::UIComplete>(); }, 4.0f));
+    EXPECT_EQ(g.Problems(), "");
 }
 
 }  // namespace

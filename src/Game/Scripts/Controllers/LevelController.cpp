@@ -329,7 +329,8 @@ void LevelController::OnPathDrawn(bool setAdditionalPosition, Vector3 additional
 void LevelController::SubmitRoute(const std::vector<Vector3>& points) {
     TrailBehaviour* main = mainTrailBehaviourRef.Get();
     if (!main || !main->TrailRenderer()) return;
-    main->Reset(currentLevel.StartPoint());
+    // The trail object rests where a drawing ends, so the renderer records no stray point.
+    main->Reset(points.empty() ? currentLevel.StartPoint() : points.back());
     main->TrailRenderer()->SetPositions(points);
     OnPathDrawn(false, Vector3::Zero());
 }

@@ -1,17 +1,298 @@
 #include "UI/UIComplete.h"
 
+#include <cmath>
+
 #include "Controllers/GameController.h"
+#include "Controllers/LevelController.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Log.h"
+#include "Platform/Engine/Transform.h"
+#include "Platform/TemplateCore/AudioController.h"
+#include "Platform/TemplateCore/FloatingCloud.h"
+#include "Platform/TemplateCore/Tween.h"
+#include "Platform/TemplateCore/TweenExtensions.h"
+#include "Platform/UI/Button.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/RectTransform.h"
+#include "Platform/UI/Text.h"
+#include "UI/PageServices.h"
 
 namespace Kestrel {
 
-void UIComplete::OnContinueButtonPressed() {
-    if (!IsPageDisplayed()) return;
-    if (auto* gc = CoveRun::GameController::Instance()) gc->OnLevelCompletePanelClosed();
+using Platform::Engine::GameObject;
+using Platform::Engine::Handle;
+using Platform::TemplateCore::AudioController;
+using Platform::TemplateCore::Ease;
+using Platform::TemplateCore::Tween;
+using Platform::TemplateCore::TweenExtensions;
+using CoveRun::GameController;
+using CoveRun::LevelController;
+
+namespace {
+constexpr float POP_SECONDS = 0.3f;
+constexpr float HIDE_SCALE_SECONDS = 0.3f;
+constexpr float FILL_SECONDS = 0.3f;
+constexpr float BACKDROP_IN_SECONDS = 0.2f;
+constexpr float BACKDROP_OUT_SECONDS = 0.2f;
+constexpr float HINT_DELAY = 2.0f;
+constexpr float BALANCE_PUSH_SCALE = 1.1f;
+constexpr float BALANCE_PUSH_SECONDS = 0.2f;
+
+void PlayButtonSound() { AudioController::PlaySound(AudioController::Sounds().buttonSound, 1.0f, 1.0f, 0.0f); }
+
+Platform::UI::Image* BackdropImage(const Handle<Platform::UI::Button>& button) {
+    return button ? button->GetComponent<Platform::UI::Image>() : nullptr;
+}
+}  // namespace
+
+void UIComplete::Initialise() {
+    Handle<UIComplete> self(this);
+    if (Platform::UI::Button* replay = replayButton.Get()) {
+        replay->onClick.Remove(replayListener);
+        replayListener = replay->onClick.Add([self] {
+            if (self) self->ReplayButton();
+        });
+    }
+    if (Platform::UI::Button* multiply = getX3Button.Get()) {
+        multiply->onClick.Remove(multiplyListener);
+        multiplyListener = multiply->onClick.Add([self] {
+            if (self) self->MultiplyRewardButton();
+        });
+    }
 }
 
-void UIComplete::OnReplayButtonPressed() {
-    if (!IsPageDisplayed()) return;
-    if (auto* gc = CoveRun::GameController::Instance()) gc->OnReplayButtonPressed();
+void UIComplete::SetButtonEnabled(const Handle<Platform::UI::Button>& button, bool enabled) {
+    if (Platform::UI::Button* b = button.Get()) b->SetEnabled(enabled);
+}
+
+void UIComplete::SetActive(GameObject* object, bool active) {
+    if (object) object->SetActive(active);
+}
+
+void UIComplete::PlayShowAnimation() {
+    hideTweens.KillAll();
+    showTweens.KillAll();
+    rewardLabelTween.Kill();
+    Handle<UIComplete> self(this);
+
+    SetButtonEnabled(blackFade, false);
+    closePagePressed = false;
+    multiplyStep = MultiplyStep::None;
+
+    if (Platform::UI::Image* backdrop = BackdropImage(blackFade)) {
+        backdrop->color.a = 0.0f;
+        showTweens.Add(TweenExtensions::DoFade(*backdrop, BACKDROP_ALPHA, BACKDROP_IN_SECONDS));
+    }
+
+    SetActive(backObject.Get(), false);
+    if (backOutlineImage) backOutlineImage->SetFillAmount(0.0f);
+    if (backInsideImage) backInsideImage->SetFillAmount(0.0f);
+    if (Platform::UI::Image* outline = backOutlineImage.Get()) {
+        showTweens.Add(TweenExtensions::DoFillAmount(*outline, 1.0f, FILL_SECONDS).OnComplete([self] {
+            if (self) self->SetActive(self->backObject.Get(), true);
+        }));
+    } else {
+        SetActive(backObject.Get(), true);
+    }
+    if (Platform::UI::Image* inside = backInsideImage.Get()) {
+        showTweens.Add(TweenExtensions::DoFillAmount(*inside, 1.0f, FILL_SECONDS).SetDelay(FILL_SECONDS));
+    }
+
+    SetActive(levelCompletePaticleObj.Get(), true);
+
+    for (std::size_t i = 0; i < starsImagesList.size(); ++i) {
+        if (Platform::UI::Image* star = starsImagesList[i].Get()) star->gameObject().SetActive(static_cast<int>(i) < starsAmount);
+    }
+
+    const int coins = LevelController::CoinsPickedAmount();
+    multiplyOffered = false;
+    if (coins <= 0) {
+        if (coinsImage) coinsImage->gameObject().SetActive(false);
+        if (getX3Button) getX3Button->gameObject().SetActive(false);
+    } else {
+        if (Platform::UI::Image* group = coinsImage.Get()) {
+            group->gameObject().SetActive(true);
+            showTweens.Add(TweenExtensions::Pop(group->transform(), 0.3f, POP_SECONDS));
+        }
+        if (coinsText) coinsText->text = std::to_string(coins);
+        const std::optional<std::string> adUnit = PageServices::LoadedRewardedAdUnit();
+        multiplyOffered = PageServices::IsRewardedVideoReady() && adUnit.has_value();
+        if (Platform::UI::Button* multiply = getX3Button.Get()) {
+            multiply->gameObject().SetActive(multiplyOffered);
+            multiply->SetEnabled(multiplyOffered);
+            showTweens.Add(TweenExtensions::Pop(multiply->transform(), 0.4f, POP_SECONDS));
+        }
+    }
+
+    if (Platform::UI::Button* replay = replayButton.Get()) {
+        replay->gameObject().SetActive(true);
+        replay->SetEnabled(true);
+        showTweens.Add(TweenExtensions::Pop(replay->transform(), 0.4f, POP_SECONDS).OnComplete([self] {
+            if (self) self->NotifyOpened();
+        }));
+    } else {
+        showTweens.Add(Tween::DelayedCall(0.4f + POP_SECONDS, [self] {
+                           if (self) self->NotifyOpened();
+                       }).SetOwner(*this));
+    }
+
+    auto hintDone = [self] {
+        if (self) self->SetButtonEnabled(self->blackFade, true);
+    };
+    if (Platform::UI::Text* hint = tapToContinueText.Get()) {
+        showTweens.Add(TweenExtensions::Pop(hint->transform(), HINT_DELAY, POP_SECONDS).OnComplete(hintDone));
+    } else {
+        showTweens.Add(Tween::DelayedCall(HINT_DELAY + POP_SECONDS, hintDone).SetOwner(*this));
+    }
+}
+
+void UIComplete::PlayHideAnimation() {
+    // The show's late steps (the hint popping in, the backdrop button coming on) must not run
+    // on a page that is going away.
+    showTweens.KillAll();
+    SetButtonEnabled(blackFade, false);
+    SetButtonEnabled(replayButton, false);
+    SetButtonEnabled(getX3Button, false);
+    if (hideTweens.ActiveCount() > 0) return;  // already closing: keep the first timing
+
+    Handle<UIComplete> self(this);
+    auto scaleOut = [this](Platform::Engine::Transform& t, float delay) {
+        hideTweens.Add(TweenExtensions::DoScale(t, 0.0f, HIDE_SCALE_SECONDS).SetEasing(Ease::Type::SineIn).SetDelay(delay));
+    };
+    if (tapToContinueText) scaleOut(tapToContinueText->transform(), 0.0f);
+    if (replayButton) scaleOut(replayButton->transform(), 0.1f);
+    if (getX3Button) scaleOut(getX3Button->transform(), 0.1f);
+    if (coinsImage) scaleOut(coinsImage->transform(), 0.2f);
+
+    if (Platform::UI::Image* inside = backInsideImage.Get()) {
+        hideTweens.Add(TweenExtensions::DoFillAmount(*inside, 0.0f, FILL_SECONDS).SetDelay(0.1f).OnComplete([self] {
+            if (self) self->SetActive(self->backObject.Get(), false);
+        }));
+    }
+    if (Platform::UI::Image* outline = backOutlineImage.Get()) {
+        hideTweens.Add(TweenExtensions::DoFillAmount(*outline, 0.0f, FILL_SECONDS).SetDelay(0.4f));
+    }
+    auto closed = [self] {
+        if (self) self->NotifyClosed();
+    };
+    if (Platform::UI::Image* backdrop = BackdropImage(blackFade)) {
+        hideTweens.Add(TweenExtensions::DoFade(*backdrop, 0.0f, BACKDROP_OUT_SECONDS).SetDelay(0.5f).OnComplete(closed));
+    } else {
+        hideTweens.Add(Tween::DelayedCall(0.5f + BACKDROP_OUT_SECONDS, closed).SetOwner(*this));
+    }
+}
+
+void UIComplete::NoThanksButton() {
+    if (closePagePressed) return;
+    closePagePressed = true;
+    PlayButtonSound();
+    multiplyStep = MultiplyStep::Paid;
+    if (GameController* game = GameController::Instance()) game->OnLevelCompletePanelClosed();
+    PageServices::CountLevelCompleted();
+    PageServices::ShowInterstitialIfNeeded();
+}
+
+void UIComplete::ReplayButton() {
+    if (closePagePressed) return;
+    closePagePressed = true;
+    PlayButtonSound();
+    if (GameController* game = GameController::Instance()) game->OnReplayButtonPressed();
+}
+
+void UIComplete::MultiplyRewardButton() {
+    if (closePagePressed) return;
+    closePagePressed = true;
+    if (getX3Button) getX3Button->gameObject().SetActive(false);
+    PlayButtonSound();
+
+    const std::optional<std::string> adUnit = PageServices::LoadedRewardedAdUnit();
+    if (!adUnit || !PageServices::IsRewardedVideoReady()) {
+        OnRewardedVideoFinished(false);
+        return;
+    }
+    const std::string token = PageServices::NewOneTimeToken();
+    multiplyStep = MultiplyStep::WaitingForHub;
+    Handle<UIComplete> self(this);
+    PageServices::RegisterRewardedView(*adUnit, token, [self, token] {
+        // Whatever the hub answered, the video is shown.
+        if (!self || self->multiplyStep != MultiplyStep::WaitingForHub) return;
+        self->multiplyStep = MultiplyStep::WaitingForVideo;
+        PageServices::ShowRewardedVideo(token, REWARDED_DELAY, [self](bool success) {
+            if (self && self->multiplyStep == MultiplyStep::WaitingForVideo) self->OnRewardedVideoFinished(success);
+        });
+    });
+}
+
+void UIComplete::OnRewardedVideoFinished(bool success) {
+    if (!success) {
+        // No video, a failed one or one closed early: the base reward and the next level.
+        multiplyStep = MultiplyStep::Paid;
+        if (GameController* game = GameController::Instance()) game->OnLevelCompletePanelClosed();
+        return;
+    }
+    multiplyStep = MultiplyStep::Rewarded;
+    Handle<UIComplete> self(this);
+    const float doubled = REWARD_MULTIPLIER * static_cast<float>(LevelController::CoinsPickedAmount());
+    ShowRewardLabel(doubled, false, COUNT_UP_SECONDS, [self] {
+        if (!self || self->multiplyStep != MultiplyStep::Rewarded) return;
+        Platform::UI::RectTransform* from = self->coinsText ? self->coinsText->GetComponent<Platform::UI::RectTransform>() : nullptr;
+        const bool flying = Platform::TemplateCore::FloatingCloud::SpawnCurrency(
+            COIN_CLOUD, from, self->globalCoinsBalanceRect.Get(), FLYING_COINS, "", [self] {
+                if (self) self->OnCoinsArrived();
+            });
+        // Without the effect the coins would never land and the reward never be paid.
+        if (!flying) self->OnCoinsArrived();
+    });
+}
+
+void UIComplete::OnCoinsArrived() {
+    if (multiplyStep != MultiplyStep::Rewarded) return;
+    LevelController::MultiplyReward(REWARD_MULTIPLIER);
+    multiplyStep = MultiplyStep::Multiplied;
+    Handle<UIComplete> self(this);
+    auto pay = [self] {
+        if (self) self->PayReward();
+    };
+    if (Platform::UI::RectTransform* balance = globalCoinsBalanceRect.Get()) {
+        TweenExtensions::DoPushScale(balance->transform(), BALANCE_PUSH_SCALE, 1.0f, BALANCE_PUSH_SECONDS, BALANCE_PUSH_SECONDS)
+            .OnComplete(pay);
+    } else {
+        pay();
+    }
+}
+
+void UIComplete::PayReward() {
+    if (multiplyStep != MultiplyStep::Multiplied) return;
+    multiplyStep = MultiplyStep::Paid;
+    if (GameController* game = GameController::Instance()) game->OnLevelCompletePanelClosed();
+}
+
+void UIComplete::ShowRewardLabel(float rewardAmounts, bool /*immediately*/, float duration, std::function<void()> onComplted) {
+    rewardLabelTween.Kill();
+    if (coinsText) coinsText->text = "+0";
+    Handle<Platform::UI::Text> label = coinsText;
+    rewardLabelTween = Tween::DoFloat(0.0f, rewardAmounts, duration, [label](float value) {
+                           if (label) label->text = "+" + std::to_string(static_cast<int>(std::trunc(value)));
+                       })
+                           .SetOwner(*this)
+                           .OnComplete(std::move(onComplted));
+}
+
+void UIComplete::OnApplicationQuit() {
+    // The reward was earned (video watched) but the coins are still in the air: pay now, as the
+    // end of the flight would have. Before the reward, or after payment, there is nothing owed.
+    if (multiplyStep == MultiplyStep::Rewarded) {
+        Platform::Engine::Log::Info("[UI Module] Paying the doubled reward before the game closes.");
+        LevelController::MultiplyReward(REWARD_MULTIPLIER);
+        multiplyStep = MultiplyStep::Multiplied;
+    }
+    if (multiplyStep == MultiplyStep::Multiplied) PayReward();
+}
+
+void UIComplete::OnDestroy() {
+    showTweens.KillAll();
+    hideTweens.KillAll();
+    rewardLabelTween.Kill();
 }
 
 }  // namespace Kestrel

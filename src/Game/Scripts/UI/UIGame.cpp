@@ -1,28 +1,59 @@
 #include "UI/UIGame.h"
 
 #include "Controllers/GameController.h"
+#include "Platform/Engine/GameObject.h"
 #include "Platform/TemplateCore/Tween.h"
+#include "Platform/TemplateCore/TweenExtensions.h"
+#include "Platform/UI/CanvasGroup.h"
 
 namespace Kestrel {
 
+using Platform::TemplateCore::Tween;
+using Platform::TemplateCore::TweenExtensions;
+
 void UIGame::PlayShowAnimation() {
+    // Decided afresh at every show: only the player's very first level teaches the drag.
     tutorialShown = CoveRun::GameController::CurrentLevelIndex() == 0;
+    if (tutorialHand) tutorialHand->SetActive(tutorialShown);
     NotifyOpened();
 }
 
 void UIGame::PlayHideAnimation() {
+    if (hideDelay.IsActive()) return;  // already closing: one report, at the first request's time
     Platform::Engine::Handle<UIGame> self(this);
-    Platform::TemplateCore::Tween::DelayedCall(HIDE_DELAY, [self] {
-        if (self) self->NotifyClosed();
-    });
+    hideDelay = Tween::DelayedCall(HIDE_DELAY, [self] {
+                    if (self) self->NotifyClosed();
+                }).SetOwner(*this);
 }
 
-void UIGame::HideTutorial() { tutorialShown = false; }
+void UIGame::HideTutorial() {
+    tutorialShown = false;
+    if (tutorialHand) tutorialHand->SetActive(false);
+}
 
-void UIGame::FadeButtons() { faded = true; }
+bool UIGame::IsTutorialShown() const { return tutorialHand ? tutorialHand->ActiveSelf() : tutorialShown; }
 
-void UIGame::UnfadeButtons() { faded = false; }
+void UIGame::FadeButtons() { FadeTo(FADED_ALPHA); }
 
-bool UIGame::AreButtonsFaded() const { return faded; }
+void UIGame::UnfadeButtons() { FadeTo(1.0f); }
+
+void UIGame::FadeTo(float alpha) {
+    fadeTarget = alpha;
+    skipButtonTween.Kill();
+    undoButtonTween.Kill();
+    if (Platform::UI::CanvasGroup* skip = skipButtonGroup.Get()) skipButtonTween = TweenExtensions::DoFade(*skip, alpha, FADE_SECONDS);
+    if (Platform::UI::CanvasGroup* undo = undoButtonGroup.Get()) undoButtonTween = TweenExtensions::DoFade(*undo, alpha, FADE_SECONDS);
+}
+
+bool UIGame::AreButtonsFaded() const {
+    const Platform::UI::CanvasGroup* undo = undoButtonGroup.Get();
+    return undo ? undo->ClampedAlpha() < 1.0f : fadeTarget < 1.0f;
+}
+
+void UIGame::OnDestroy() {
+    skipButtonTween.Kill();
+    undoButtonTween.Kill();
+    hideDelay.Kill();
+}
 
 }  // namespace Kestrel

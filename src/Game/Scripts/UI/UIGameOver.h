@@ -1,18 +1,63 @@
-// The page shown when a level is lost: retry, or skip for a rewarded video.
+// The page shown when a level is lost: the level complete page's panel and backdrop, a retry
+// ("no thanks") button and a skip button that skips the level after a rewarded video watched
+// to its reward. The first exit chosen wins; later taps are ignored until the next show.
+//
+// Show timeline (scaled s): backdrop 0-0.2 to 0.75, outline fill 0-0.3, content at 0.3, inside
+// fill 0.3-0.6, skip pops 0-0.3 (opened at 0.3), hint pops 2.3-2.6 (backdrop button on). Hide
+// (SineIn): hint and skip out 0-0.3, inside unfill 0.1-0.4 (content off), outline unfill
+// 0.4-0.7, backdrop out 0.5-0.7 (closed).
 #pragma once
 
+#include "Platform/Engine/Object.h"
+#include "Platform/TemplateCore/TweenGroup.h"
 #include "Platform/TemplateCore/UIPage.h"
+
+namespace Platform::UI {
+class Button;
+class Image;
+class Text;
+}  // namespace Platform::UI
 
 namespace Kestrel {
 
 class UIGameOver : public Platform::TemplateCore::UIPage {
 public:
-    void PlayShowAnimation() override { NotifyOpened(); }
-    void PlayHideAnimation() override { NotifyClosed(); }
+    static constexpr float BACKDROP_ALPHA = 0.75f;
+    static constexpr float REWARDED_DELAY = 0.5f;
 
-    void OnRetryButtonPressed();
+    // Scene data.
+    Platform::Engine::Handle<Platform::UI::Button> blackFade;
+    Platform::Engine::Handle<Platform::UI::Image> backOutlineImage;
+    Platform::Engine::Handle<Platform::UI::Image> backInsideImage;
+    Platform::Engine::Handle<Platform::Engine::GameObject> backObject;
+    Platform::Engine::Handle<Platform::UI::Button> skipButton;
+    Platform::Engine::Handle<Platform::UI::Button> noThanksButton;
+    Platform::Engine::Handle<Platform::UI::Text> tapToContinueText;
+
+    bool ClosePagePressed() const { return closePagePressed; }
+
+    void Initialise() override;
+    void PlayShowAnimation() override;
+    void PlayHideAnimation() override;
+
+    void NoThanksButton();
+    void SkipLevelButton();
+    // The name the first scene data used.
+    void OnRetryButtonPressed() { NoThanksButton(); }
+
+    void OnDestroy() override;
 
     std::string TypeName() const override { return "Kestrel::UIGameOver"; }
+
+private:
+    void SetButtonEnabled(const Platform::Engine::Handle<Platform::UI::Button>& button, bool enabled);
+    void SetContentActive(bool active);
+
+    bool closePagePressed = false;
+    Platform::TemplateCore::TweenGroup showTweens;
+    Platform::TemplateCore::TweenGroup hideTweens;
+    int skipListener = 0;
+    int noThanksListener = 0;
 };
 
 }  // namespace Kestrel

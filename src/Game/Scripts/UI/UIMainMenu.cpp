@@ -1,21 +1,114 @@
 #include "UI/UIMainMenu.h"
 
-#include "Platform/Engine/Log.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Journal.h"
+#include "Platform/Engine/Transform.h"
+#include "Platform/TemplateCore/Tween.h"
+#include "Platform/TemplateCore/TweenExtensions.h"
 #include "Platform/TemplateCore/UIController.h"
+#include "Platform/TemplateCore/UISafeArea.h"
+#include "Platform/UI/PointerEventData.h"
+#include "Platform/UI/RectTransform.h"
+#include "UI/Main Menu/UIMainMenuButton.h"
 #include "UI/UIPersistent.h"
 
 namespace Kestrel {
 
+using Platform::Engine::Handle;
+using Platform::TemplateCore::Ease;
+using Platform::TemplateCore::Tween;
+using Platform::TemplateCore::TweenExtensions;
+using Platform::TemplateCore::UIController;
+
+void UIMainMenu::Initialise() {
+    uiPersistent = UIController::GetPage<CoveRun::UIPersistent>();
+    Platform::TemplateCore::UISafeArea::Register(safeArea.Get());
+}
+
 void UIMainMenu::PlayShowAnimation() {
-    if (auto* hud = Platform::TemplateCore::UIController::GetPage<CoveRun::UIPersistent>()) hud->ShowCoins();
+    ShowTapToPlay(false);
+    if (storeButton) storeButton->Show(false);
+    if (vibrationButton) vibrationButton->Show(false);
+    if (soundButton) soundButton->Show(false);
+    if (uiPersistent) uiPersistent->ShowCoins();
     NotifyOpened();
 }
 
-void UIMainMenu::PlayHideAnimation() { NotifyClosed(); }
+void UIMainMenu::PlayHideAnimation() {
+    HideTapToPlayText(true);
+    if (vibrationButton) vibrationButton->Hide(false);
+    if (storeButton) storeButton->Hide(false);
+    if (soundButton) soundButton->Hide(false);
+    // A second hide while closing (the flow and the touch handling both hide the menu) keeps
+    // the first report time; the page reports closed once.
+    if (hideDelay.IsActive()) return;
+    Handle<UIMainMenu> self(this);
+    hideDelay = Tween::DelayedCall(HIDDEN_PAGE_DELAY, [self] {
+                    if (self) self->NotifyClosed();
+                }).SetOwner(*this);
+}
+
+void UIMainMenu::ShowTapToPlay(bool immediately) {
+    tapToPlayPingPong.Kill();
+    tapToPlayPop.Kill();
+    Platform::UI::RectTransform* label = tapToPlayRect.Get();
+    if (!label) return;
+    Platform::Engine::Transform& t = label->transform();
+    if (immediately) {
+        TweenExtensions::SetScale(t, 1.0f);
+        StartPulse();
+        return;
+    }
+    TweenExtensions::SetScale(t, 0.0f);
+    Handle<UIMainMenu> self(this);
+    tapToPlayPop = TweenExtensions::DoPushScale(t, TAP_POP_PEAK, 1.0f, TAP_POP_UP_SECONDS, TAP_POP_DOWN_SECONDS,
+                                                Ease::Type::CubicOut, Ease::Type::CubicIn)
+                       .OnComplete([self] {
+                           if (self) self->StartPulse();
+                       });
+}
+
+void UIMainMenu::StartPulse() {
+    Platform::UI::RectTransform* label = tapToPlayRect.Get();
+    if (!label) return;
+    tapToPlayPingPong = TweenExtensions::DoPingPongScale(label->transform(), 1.0f, PULSE_SCALE, PULSE_HALF_SECONDS,
+                                                         PULSE_HALF_SECONDS, Ease::Type::QuadIn, Ease::Type::QuadOut)
+                            .SetUnscaledTime(true);
+}
+
+void UIMainMenu::HideTapToPlayText(bool immediately) {
+    tapToPlayPingPong.Kill();
+    tapToPlayPop.Kill();
+    Platform::UI::RectTransform* label = tapToPlayRect.Get();
+    if (!label) return;
+    Platform::Engine::Transform& t = label->transform();
+    if (immediately) {
+        TweenExtensions::SetScale(t, 0.0f);
+        return;
+    }
+    tapToPlayPop = TweenExtensions::DoPushScale(t, TAP_POP_PEAK, 0.0f, TAP_HIDE_UP_SECONDS, TAP_HIDE_DOWN_SECONDS,
+                                                Ease::Type::CubicOut, Ease::Type::CubicIn);
+}
+
+void UIMainMenu::OnPointerDown(const Platform::UI::PointerEventData& eventData) {
+    if (!IsPageDisplayed()) return;
+    // Presses on the page are the menu's one control: journalled like a button, by the name of
+    // the element pressed.
+    const Platform::Engine::GameObject* pressed = eventData.pointerCurrentRaycast;
+    Platform::Engine::Journal::Record("button", {{"name", pressed ? pressed->Name() : gameObject().Name()}});
+    TapToPlay();
+}
 
 void UIMainMenu::TapToPlay() {
-    if (!IsPageDisplayed()) return;
+    // A page that is closing takes no more taps (its input is already off for real presses).
+    if (!IsPageDisplayed() || hideDelay.IsActive()) return;
     OnTapToPlay.Invoke();
+}
+
+void UIMainMenu::OnDestroy() {
+    tapToPlayPingPong.Kill();
+    tapToPlayPop.Kill();
+    hideDelay.Kill();
 }
 
 }  // namespace Kestrel

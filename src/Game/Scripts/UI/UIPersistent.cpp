@@ -1,18 +1,28 @@
 #include "UI/UIPersistent.h"
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/TemplateCore/CurrencyPanel.h"
+#include "Platform/TemplateCore/UISafeArea.h"
 #include "Platform/UI/Text.h"
 
 namespace Kestrel::CoveRun {
 
+void UIPersistent::Initialise() {
+    if (Platform::TemplateCore::CurrencyPanel* panel = coinsPanel.Get()) panel->Initialise();
+    Platform::TemplateCore::UISafeArea::Register(safeArea.Get());
+}
+
 void UIPersistent::ShowCoins() {
     coinsShown = true;
-    if (coinsPanel) coinsPanel->SetActive(true);
+    if (coinsPanel) {
+        coinsPanel->gameObject().SetActive(true);
+        coinsPanel->Redraw();
+    }
 }
 
 void UIPersistent::HideCoins() {
     coinsShown = false;
-    if (coinsPanel) coinsPanel->SetActive(false);
+    if (coinsPanel) coinsPanel->gameObject().SetActive(false);
 }
 
 void UIPersistent::UpdateLevelText(int number) {

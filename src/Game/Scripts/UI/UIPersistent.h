@@ -1,12 +1,19 @@
-// The heads-up page under the main menu and during play: the level label and the coins panel.
+// The heads-up page under the main menu and during play: the level label ("LEVEL " and the
+// number) and the coins panel, which shows with the menu and hides while a level is played.
+// It holds the developer panel as well when the build has one. Nothing is animated.
 #pragma once
 
 #include <string>
 
+#include "Platform/Engine/Object.h"
 #include "Platform/TemplateCore/UIPage.h"
 
 namespace Platform::UI {
+class RectTransform;
 class Text;
+}  // namespace Platform::UI
+namespace Platform::TemplateCore {
+class CurrencyPanel;
 }
 
 namespace Kestrel::CoveRun {
@@ -15,10 +22,12 @@ class UIPersistent : public Platform::TemplateCore::UIPage {
 public:
     static constexpr const char* LEVEL_PREFIX = "LEVEL ";
 
-    // Editor-set.
+    // Scene data.
     Platform::Engine::Handle<Platform::UI::Text> levelText;
-    Platform::Engine::Handle<Platform::Engine::GameObject> coinsPanel;
+    Platform::Engine::Handle<Platform::TemplateCore::CurrencyPanel> coinsPanel;
+    Platform::Engine::Handle<Platform::UI::RectTransform> safeArea;
 
+    void Initialise() override;
     void PlayShowAnimation() override { NotifyOpened(); }
     void PlayHideAnimation() override { NotifyClosed(); }
 

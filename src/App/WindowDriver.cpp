@@ -1,0 +1,165 @@
+#include "App/WindowDriver.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "App/GameApp.h"
+#include "App/HeadlessDriver.h"
+#include "Platform/Application/Display.h"
+#include "Platform/Application/Window.h"
+#include "Platform/Engine/Input.h"
+#include "Platform/Engine/Log.h"
+#include "Platform/Engine/World.h"
+#include "Platform/Render/Camera.h"
+#include "Platform/Render/OffscreenRenderer.h"
+#include "Platform/Render/RenderSystem.h"
+#include "Platform/UI/Canvas.h"
+
+namespace App {
+
+using Platform::Application::Display;
+using Platform::Application::Window;
+using Platform::Engine::Input;
+using Platform::Engine::Log;
+using Platform::Engine::Vector2;
+
+namespace {
+
+// The game sees its viewport as its screen: the interface and the camera lay out in it.
+void ApplyViewport(const Display::Area& viewport) {
+    if (viewport.width <= 0 || viewport.height <= 0) return;
+    const Vector2 size{static_cast<float>(viewport.width), static_cast<float>(viewport.height)};
+    if (Platform::UI::Canvas::ViewportSize() != size) Platform::UI::Canvas::SetViewportSize(size.x, size.y);
+    if (Platform::Render::Camera* camera = Platform::Render::Camera::Main(); camera && camera->ScreenSize() != size) {
+        camera->SetScreenSize(size);
+    }
+}
+
+bool TakeScreenshot(GameApp& app, const std::string& file, int width, int height) {
+    return Platform::Render::OffscreenRenderer::Screenshot(app.World(), width, height, file);
+}
+
+}  // namespace
+
+void InstallHeadlessScreenshots() {
+    HeadlessDriver::SetScreenshotFunction([](GameApp& app, const std::string& file) {
+        // Offscreen drawing needs no display; make sure nothing in SDL goes looking for one.
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        const Options& o = app.GetOptions();
+        return TakeScreenshot(app, file, o.width, o.height);
+    });
+}
+
+namespace {
+// The game program links this file through WindowDriver::Run, so headless runs of it can take
+// screenshots without the headless driver knowing about rendering.
+const bool kScreenshotsInstalled = (InstallHeadlessScreenshots(), true);
+}  // namespace
+
+int WindowDriver::Run(const Options& options) {
+    (void)kScreenshotsInstalled;
+    std::string error;
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "coverun: SDL cannot start (%s)\n", SDL_GetError());
+        return 1;
+    }
+    Window::Options windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    const char* software = std::getenv("COVERUN_SOFTWARE_RENDERER");
+    windowOptions.software = software && *software && std::string(software) != "0";
+    std::unique_ptr<Window> window = Window::Open(windowOptions, error);
+    if (!window) {
+        std::fprintf(stderr, "coverun: cannot open a window: %s.\nRun with --headless to play without a display.\n",
+                     error.c_str());
+        SDL_Quit();
+        return 1;
+    }
+
+    Options gameOptions = options;
+    // The game lays out in the letterboxed viewport of the window it really got.
+    gameOptions.width = std::max(window->Viewport().width, 1);
+    gameOptions.height = std::max(window->Viewport().height, 1);
+    int status = 0;
+    {
+        GameApp app(gameOptions);
+        if (!app.Start()) {
+            std::fprintf(stderr, "coverun: %s\n", app.FailureReason().c_str());
+            status = 1;
+        } else {
+            Platform::Render::RenderSystem render(app.World(), window->Renderer());
+            app.World().AddSystem(&render);
+            bool screenshotDone = false;
+            const double limit = options.seconds ? *options.seconds : 1e18;
+            Uint64 last = SDL_GetPerformanceCounter();
+            const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+            bool running = true;
+            bool hidden = false;
+            while (running) {
+                for (const Window::Event& e : window->PollEvents()) {
+                    using K = Window::Event::Kind;
+                    switch (e.kind) {
+                        case K::Quit: running = false; break;
+                        case K::FocusGained:
+                            app.World().PostFocus(true);
+                            app.World().PostPause(false);
+                            hidden = false;
+                            break;
+                        case K::FocusLost:
+                            app.World().PostFocus(false);
+                            app.World().PostPause(true);
+                            break;
+                        case K::Resized: break;
+                        case K::PointerDown: Input::QueueDown(e.position); break;
+                        case K::PointerMove: Input::QueueMove(e.position); break;
+                        case K::PointerUp: Input::QueueUp(e.position); break;
+                    }
+                }
+                if (!running) break;
+                hidden = (SDL_GetWindowFlags(window->Handle()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+                const Display::Area viewport = window->Viewport();
+                ApplyViewport(viewport);
+                render.SetViewport({viewport.x, viewport.y, viewport.width, viewport.height});
+
+                const Uint64 now = SDL_GetPerformanceCounter();
+                const float dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / frequency), 0.0f, MAX_FRAME_SECONDS);
+                last = now;
+                // The bars around the game's picture.
+                SDL_RenderSetViewport(window->Renderer(), nullptr);
+                SDL_SetRenderDrawColor(window->Renderer(), 6, 32, 58, 255);
+                SDL_RenderClear(window->Renderer());
+                app.Frame(dt);
+                SDL_RenderPresent(window->Renderer());
+
+                if (!screenshotDone && !options.screenshot.empty() && options.screenshotAt >= 0 &&
+                    app.World().TimeSeconds() + 1e-9 >= options.screenshotAt) {
+                    screenshotDone = true;
+                    TakeScreenshot(app, options.screenshot, viewport.width, viewport.height);
+                }
+                if (app.QuitRequested() || app.World().TimeSeconds() + 1e-9 >= limit) running = false;
+
+                // Without vsync (or while minimised, when presenting does not wait) the loop keeps
+                // to the display's rate instead of spinning.
+                if (!window->HasVsync() || hidden) {
+                    const double frame = 1.0 / std::max(Display::RefreshRate(), 1);
+                    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+                    if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
+                }
+            }
+            if (!screenshotDone && !options.screenshot.empty()) {
+                TakeScreenshot(app, options.screenshot, window->Viewport().width, window->Viewport().height);
+            }
+            app.Shutdown();
+            app.World().RemoveSystem(&render);
+        }
+    }
+    window.reset();
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace App

@@ -1,0 +1,25 @@
+// Whether a VPN carries the device's traffic, from the network interfaces: a tun, tap, wg
+// (WireGuard) or ppp interface that is up.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform::AndroidBridge::Desktop {
+
+class VpnDetector {
+public:
+    struct Interface {
+        std::string name;
+        bool up = false;
+    };
+
+    static bool IsVpnName(std::string_view name);
+    static bool AnyVpnUp(const std::vector<Interface>& interfaces);
+    // The system's interfaces, one entry per name. Throws JavaException
+    // ("java.net.SocketException") when they cannot be listed.
+    static std::vector<Interface> ListInterfaces();
+};
+
+}  // namespace Platform::AndroidBridge::Desktop

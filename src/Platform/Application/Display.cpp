@@ -1,0 +1,41 @@
+#include "Platform/Application/Display.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Platform::Application {
+
+namespace {
+int& Rate() {
+    static int hz = 60;
+    return hz;
+}
+}  // namespace
+
+int Display::RefreshRate() { return Rate(); }
+
+void Display::SetRefreshRate(int hz) {
+    if (hz >= 1 && hz <= 1000) Rate() = hz;
+}
+
+Display::Area Display::Letterbox(int outputWidth, int outputHeight, int aspectWidth, int aspectHeight) {
+    if (outputWidth <= 0 || outputHeight <= 0 || aspectWidth <= 0 || aspectHeight <= 0) return {};
+    const double target = static_cast<double>(aspectWidth) / aspectHeight;
+    const double output = static_cast<double>(outputWidth) / outputHeight;
+    Area a;
+    if (output > target) {
+        // Wider than the game: bars at the sides.
+        a.height = outputHeight;
+        a.width = std::max(1, static_cast<int>(std::lround(outputHeight * target)));
+    } else {
+        a.width = outputWidth;
+        a.height = std::max(1, static_cast<int>(std::lround(outputWidth / target)));
+    }
+    a.width = std::min(a.width, outputWidth);
+    a.height = std::min(a.height, outputHeight);
+    a.x = (outputWidth - a.width) / 2;
+    a.y = (outputHeight - a.height) / 2;
+    return a;
+}
+
+}  // namespace Platform::Application

@@ -1,0 +1,358 @@
+#include "Platform/Packages/RemoteConfig.h"
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "Platform/Application/BuildSettings.h"
+#include "Platform/Application/Paths.h"
+#include "Platform/Engine/Log.h"
+#include "Platform/Engine/World.h"
+#include "Platform/Packages/RemoteConfigDocument.h"
+#include "Platform/Packages/RemoteConfigFileTransport.h"
+#include "Platform/Packages/RemoteConfigHttpTransport.h"
+#include "Platform/Packages/RemoteConfigPump.h"
+#include "Platform/Prefs/AtomicFile.h"
+#include "Platform/Prefs/StoreFile.h"
+
+namespace Platform::Packages {
+
+using Engine::Log;
+
+namespace {
+
+constexpr const char* kLog = "[Remote Config] ";
+constexpr std::size_t kMaxStateBytes = 4 * RemoteConfig::kMaxDocumentBytes;
+
+// For log lines: no user:password@ and no query.
+std::string DescribeAddress(const std::string& address) {
+    std::string s = address.substr(0, address.find_first_of("?#"));
+    const auto scheme = s.find("://");
+    if (scheme != std::string::npos) {
+        const auto hostStart = scheme + 3;
+        const auto at = s.find('@', hostStart);
+        const auto slash = s.find('/', hostStart);
+        if (at != std::string::npos && (slash == std::string::npos || at < slash)) s.erase(hostStart, at + 1 - hostStart);
+    }
+    return s;
+}
+
+bool IsHttp(const std::string& address) { return address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0; }
+
+nlohmann::json ValuesJson(const RemoteConfig::Values& values) {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [k, v] : values) out[k] = v;
+    return out;
+}
+
+std::optional<RemoteConfig::Values> ValuesFrom(const nlohmann::json& j) {
+    if (!j.is_object()) return std::nullopt;
+    RemoteConfig::Values out;
+    for (const auto& [k, v] : j.items()) {
+        if (!v.is_string()) return std::nullopt;
+        out[k] = v.get<std::string>();
+    }
+    return out;
+}
+
+std::optional<RemoteConfigFetchStatus> StatusFrom(const std::string& s) {
+    for (auto st : {RemoteConfigFetchStatus::NoFetchYet, RemoteConfigFetchStatus::Success, RemoteConfigFetchStatus::Failure,
+                    RemoteConfigFetchStatus::Throttled}) {
+        if (s == ToString(st)) return st;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+const char* ToString(RemoteConfigFetchStatus status) {
+    switch (status) {
+        case RemoteConfigFetchStatus::NoFetchYet: return "no_fetch_yet";
+        case RemoteConfigFetchStatus::Success: return "success";
+        case RemoteConfigFetchStatus::Failure: return "failure";
+        case RemoteConfigFetchStatus::Throttled: return "throttled";
+    }
+    return "failure";
+}
+
+struct RemoteConfig::Completed {
+    enum class Kind { Fetched, Failed, Refused, Throttled, Cached, ThrottledLocally, NoAddress } kind = Kind::Failed;
+    Values values;
+    std::string error;
+    std::int64_t retryAfter = 0;
+    std::string address;
+};
+
+struct RemoteConfig::Inbox {
+    std::mutex mutex;
+    std::deque<Completed> items;
+    void Push(Completed c) {
+        std::lock_guard lock(mutex);
+        items.push_back(std::move(c));
+    }
+};
+
+RemoteConfig& RemoteConfig::Instance() {
+    static RemoteConfig service;
+    return service;
+}
+
+RemoteConfig::RemoteConfig() : inbox_(std::make_shared<Inbox>()) {}
+
+RemoteConfig::~RemoteConfig() = default;
+
+// ---- Set-up -------------------------------------------------------------------------------
+
+void RemoteConfig::SetAddress(std::string address) {
+    address_ = std::move(address);
+    addressSet_ = true;
+}
+
+void RemoteConfig::SetTransport(std::shared_ptr<RemoteConfigTransport> transport) { transport_ = std::move(transport); }
+
+void RemoteConfig::SetDefaults(Values defaults) {
+    defaults_ = std::move(defaults);
+    defaultsLoaded_ = true;
+}
+
+bool RemoteConfig::LoadDefaults(const std::filesystem::path& file) {
+    defaultsLoaded_ = true;
+    const RemoteConfigResponse read = RemoteConfigFileTransport::Read(file.string(), kMaxDocumentBytes);
+    if (read.outcome != RemoteConfigResponse::Outcome::Ok) {
+        Log::Warning(std::string(kLog) + "No shipped defaults: " + read.error);
+        return false;
+    }
+    std::string error;
+    std::optional<Values> values = RemoteConfigDocument::Parse(read.body, error);
+    if (!values) {
+        Log::Error(std::string(kLog) + "The shipped defaults " + file.string() + " were refused: " + error);
+        return false;
+    }
+    defaults_ = std::move(*values);
+    return true;
+}
+
+void RemoteConfig::SetStateFile(std::filesystem::path file) {
+    stateFile_ = std::move(file);
+    stateLoaded_ = true;
+    LoadState();
+}
+
+void RemoteConfig::SetClock(std::function<std::int64_t()> nowUnixSeconds) { clock_ = std::move(nowUnixSeconds); }
+
+std::int64_t RemoteConfig::Now() const {
+    if (clock_) return clock_();
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void RemoteConfig::EnsureLoaded() const {
+    auto* self = const_cast<RemoteConfig*>(this);
+    if (!stateLoaded_) self->SetStateFile(Application::Paths::DataDir() / "remote_config_state.json");
+    if (!defaultsLoaded_) self->LoadDefaults(Application::Paths::AssetsDir() / "remote_config.json");
+    if (!addressSet_) self->SetAddress(Application::BuildSettings::Get("remote_config_url"));
+}
+
+void RemoteConfig::LoadState() {
+    activated_.clear();
+    fetched_.reset();
+    info_ = {};
+    if (stateFile_.empty()) return;
+    Prefs::StoreFile::Load(stateFile_, "[Remote Config]:", [&](const nlohmann::json& doc) -> std::string {
+        if (!doc.is_object()) return "it is not a JSON object";
+        const auto activated = ValuesFrom(doc.value("activated", nlohmann::json::object()));
+        if (!activated) return "\"activated\" must be an object of texts";
+        std::optional<Values> fetched;
+        if (doc.contains("fetched")) {
+            fetched = ValuesFrom(doc["fetched"]);
+            if (!fetched) return "\"fetched\" must be an object of texts";
+        }
+        RemoteConfigFetchInfo info;
+        if (doc.contains("lastFetchStatus")) {
+            const auto status = doc["lastFetchStatus"].is_string() ? StatusFrom(doc["lastFetchStatus"].get<std::string>()) : std::nullopt;
+            if (!status) return "\"lastFetchStatus\" is not a fetch status";
+            info.lastFetchStatus = *status;
+        }
+        for (auto [name, field] : {std::pair{"lastFetchTime", &info.lastFetchTime}, std::pair{"lastSuccessfulFetchTime", &info.lastSuccessfulFetchTime},
+                                   std::pair{"throttledEndTime", &info.throttledEndTime}}) {
+            if (!doc.contains(name)) continue;
+            if (!doc[name].is_number_integer()) return std::string("\"") + name + "\" must be Unix seconds";
+            *field = doc[name].get<std::int64_t>();
+        }
+        activated_ = std::move(*activated);
+        fetched_ = std::move(fetched);
+        info_ = info;
+        return {};
+    });
+}
+
+void RemoteConfig::SaveState() const {
+    if (stateFile_.empty()) return;
+    nlohmann::json doc = nlohmann::json::object();
+    doc["activated"] = ValuesJson(activated_);
+    if (fetched_) doc["fetched"] = ValuesJson(*fetched_);
+    doc["lastFetchStatus"] = ToString(info_.lastFetchStatus);
+    doc["lastFetchTime"] = info_.lastFetchTime;
+    doc["lastSuccessfulFetchTime"] = info_.lastSuccessfulFetchTime;
+    doc["throttledEndTime"] = info_.throttledEndTime;
+    const std::string text = doc.dump();
+    if (text.size() > kMaxStateBytes) return;
+    if (const Prefs::FileResult r = Prefs::AtomicFile::Write(stateFile_, text); !r) {
+        Log::Error(std::string(kLog) + "Cannot keep the activated configuration: " + r.error);
+    }
+}
+
+// ---- Operations ---------------------------------------------------------------------------
+
+std::shared_ptr<RemoteConfigTransport> RemoteConfig::TransportFor(const std::string& address) const {
+    if (transport_) return transport_;
+    if (IsHttp(address)) return std::make_shared<RemoteConfigHttpTransport>();
+    return std::make_shared<RemoteConfigFileTransport>();
+}
+
+void RemoteConfig::FetchAsync(std::int64_t cacheExpirationSeconds, FetchCallback done) {
+    EnsureLoaded();
+    if (Engine::World* world = Engine::World::CurrentOrNull()) world->Service<RemoteConfigPump>();
+    if (done) waiting_.push_back(std::move(done));
+    if (inFlight_) return;
+    inFlight_ = true;
+
+    const std::int64_t now = Now();
+    Completed local;
+    local.address = address_;
+    if (info_.throttledEndTime > now) {
+        local.kind = Completed::Kind::ThrottledLocally;
+        local.retryAfter = info_.throttledEndTime - now;
+        inbox_->Push(std::move(local));
+        return;
+    }
+    if (cacheExpirationSeconds > 0 && info_.lastSuccessfulFetchTime > 0 && now - info_.lastSuccessfulFetchTime < cacheExpirationSeconds) {
+        local.kind = Completed::Kind::Cached;
+        inbox_->Push(std::move(local));
+        return;
+    }
+    if (address_.empty()) {
+        local.kind = Completed::Kind::NoAddress;
+        inbox_->Push(std::move(local));
+        return;
+    }
+    // The worker parses too, so a large document costs the main thread nothing.
+    std::weak_ptr<Inbox> inbox = inbox_;
+    const std::string address = address_;
+    TransportFor(address)->Fetch(address, kMaxDocumentBytes, [inbox, address](RemoteConfigResponse response) {
+        Completed c;
+        c.address = address;
+        c.error = std::move(response.error);
+        switch (response.outcome) {
+            case RemoteConfigResponse::Outcome::Ok: {
+                std::string error;
+                if (std::optional<Values> values = RemoteConfigDocument::Parse(response.body, error)) {
+                    c.kind = Completed::Kind::Fetched;
+                    c.values = std::move(*values);
+                } else {
+                    c.kind = Completed::Kind::Refused;
+                    c.error = std::move(error);
+                }
+                break;
+            }
+            case RemoteConfigResponse::Outcome::Throttled:
+                c.kind = Completed::Kind::Throttled;
+                c.retryAfter = response.retryAfterSeconds > 0 ? response.retryAfterSeconds : kDefaultThrottleSeconds;
+                break;
+            case RemoteConfigResponse::Outcome::Failed: c.kind = Completed::Kind::Failed; break;
+        }
+        if (auto target = inbox.lock()) target->Push(std::move(c));
+    });
+}
+
+int RemoteConfig::Poll() {
+    std::deque<Completed> items;
+    {
+        std::lock_guard lock(inbox_->mutex);
+        items.swap(inbox_->items);
+    }
+    for (Completed& c : items) Complete(std::move(c));
+    return static_cast<int>(items.size());
+}
+
+void RemoteConfig::Complete(Completed c) {
+    using Kind = Completed::Kind;
+    const std::int64_t now = Now();
+    const std::string where = DescribeAddress(c.address);
+    RemoteConfigFetchStatus status = RemoteConfigFetchStatus::Failure;
+    switch (c.kind) {
+        case Kind::Fetched:
+            Log::Info(std::string(kLog) + "Fetched " + std::to_string(c.values.size()) + " values from " + where);
+            fetched_ = std::move(c.values);
+            status = RemoteConfigFetchStatus::Success;
+            info_.lastSuccessfulFetchTime = now;
+            break;
+        case Kind::Cached: status = RemoteConfigFetchStatus::Success; break;
+        case Kind::Failed: Log::Warning(std::string(kLog) + "The fetch from " + where + " failed: " + c.error + "; the current values stay"); break;
+        case Kind::Refused:
+            Log::Warning(std::string(kLog) + "The document from " + where + " was refused: " + c.error + "; the current values stay");
+            break;
+        case Kind::Throttled:
+            Log::Warning(std::string(kLog) + "The server throttled the fetch from " + where + "; the next fetch waits " + std::to_string(c.retryAfter) + " s");
+            info_.throttledEndTime = now + c.retryAfter;
+            status = RemoteConfigFetchStatus::Throttled;
+            break;
+        case Kind::ThrottledLocally:
+            Log::Info(std::string(kLog) + "Fetch skipped: throttled for " + std::to_string(c.retryAfter) + " more seconds");
+            status = RemoteConfigFetchStatus::Throttled;
+            break;
+        case Kind::NoAddress: Log::Info(std::string(kLog) + "No remote_config_url is set; the shipped defaults apply"); break;
+    }
+    if (c.kind != Kind::Cached && c.kind != Kind::ThrottledLocally) {
+        info_.lastFetchStatus = status;
+        info_.lastFetchTime = now;
+        SaveState();
+    }
+    inFlight_ = false;
+    std::vector<FetchCallback> callbacks;
+    callbacks.swap(waiting_);
+    for (auto& cb : callbacks) cb(status);
+}
+
+bool RemoteConfig::Activate() {
+    EnsureLoaded();
+    if (!fetched_) return false;
+    activated_ = std::move(*fetched_);
+    fetched_.reset();
+    SaveState();
+    return true;
+}
+
+const std::string* RemoteConfig::FindValue(std::string_view key) const {
+    EnsureLoaded();
+    if (const auto it = activated_.find(key); it != activated_.end()) return &it->second;
+    if (const auto it = defaults_.find(key); it != defaults_.end()) return &it->second;
+    return nullptr;
+}
+
+std::optional<std::string> RemoteConfig::GetValue(std::string_view key) const {
+    const std::string* v = FindValue(key);
+    return v ? std::optional<std::string>(*v) : std::nullopt;
+}
+
+RemoteConfigFetchInfo RemoteConfig::Info() const {
+    EnsureLoaded();
+    return info_;
+}
+
+void RemoteConfig::ResetForTests() {
+    Poll();
+    inbox_ = std::make_shared<Inbox>();
+    addressSet_ = defaultsLoaded_ = stateLoaded_ = false;
+    address_.clear();
+    defaults_.clear();
+    activated_.clear();
+    fetched_.reset();
+    info_ = {};
+    stateFile_.clear();
+    transport_.reset();
+    clock_ = nullptr;
+    inFlight_ = false;
+    waiting_.clear();
+}
+
+}  // namespace Platform::Packages

@@ -1,0 +1,168 @@
+#include "Platform/Packages/RemoteConfigHttpTransport.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "Platform/Application/BuildSettings.h"
+
+namespace Platform::Packages {
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    std::string body;
+    std::size_t maxBytes = 0;
+    bool tooLarge = false;
+    std::int64_t retryAfter = 0;
+};
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    if (t->body.size() + n > t->maxBytes) {
+        t->tooLarge = true;
+        return 0;  // aborts the transfer
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    std::string line(data, n);
+    std::string lower;
+    for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.rfind("retry-after:", 0) == 0) {
+        // Only the delay-seconds form; an HTTP date falls back to the service's default.
+        long long seconds = 0;
+        bool any = false;
+        for (std::size_t i = 12; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c >= '0' && c <= '9') {
+                seconds = seconds * 10 + (c - '0');
+                any = true;
+                if (seconds > 86400) break;
+            } else if (any || (c != ' ' && c != '\t')) {
+                break;
+            }
+        }
+        if (any) t->retryAfter = std::min<long long>(seconds, 86400);
+    }
+    return n;
+}
+
+bool IsLoopbackHost(std::string host) {
+    if (!host.empty() && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (host == "localhost" || host == "::1") return true;
+    return host.rfind("127.", 0) == 0 && host.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+struct UrlDeleter {
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+
+}  // namespace
+
+RemoteConfigHttpTransport::RemoteConfigHttpTransport() {
+    options_.caFile = Application::BuildSettings::Get("ca_file");
+}
+
+RemoteConfigHttpTransport::RemoteConfigHttpTransport(Options options) : options_(std::move(options)) {}
+
+std::optional<std::string> RemoteConfigHttpTransport::RefuseReason(const std::string& address) {
+    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) return "it is not a valid address";
+    char* scheme = nullptr;
+    char* host = nullptr;
+    curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0);
+    curl_url_get(url.get(), CURLUPART_HOST, &host, 0);
+    const std::string s = scheme ? scheme : "";
+    const std::string h = host ? host : "";
+    curl_free(scheme);
+    curl_free(host);
+    if (s == "https") return std::nullopt;
+    if (s == "http") {
+        if (IsLoopbackHost(h)) return std::nullopt;
+        return "plain http is only allowed to this machine; use https";
+    }
+    return "only http and https addresses can be fetched";
+}
+
+RemoteConfigResponse RemoteConfigHttpTransport::Get(const std::string& address, std::size_t maxBytes) const {
+    RemoteConfigResponse r;
+    if (auto reason = RefuseReason(address)) {
+        r.error = "the address was refused: " + *reason;
+        return r;
+    }
+    GlobalInit();
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) {
+        r.error = "the HTTP client could not start";
+        return r;
+    }
+    Transfer t;
+    t.maxBytes = maxBytes;
+    char errorText[CURL_ERROR_SIZE] = {0};
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 3L);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, options_.totalTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options_.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options_.caFile.c_str());
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "CoveRun remote config");
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+
+    const CURLcode rc = curl_easy_perform(c);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (t.tooLarge) {
+        r.error = "the document is larger than " + std::to_string(maxBytes) + " bytes";
+        return r;
+    }
+    if (rc != CURLE_OK) {
+        r.error = errorText[0] ? errorText : curl_easy_strerror(rc);
+        return r;
+    }
+    if (status == 429) {
+        r.outcome = RemoteConfigResponse::Outcome::Throttled;
+        r.retryAfterSeconds = t.retryAfter;
+        r.error = "HTTP 429";
+        return r;
+    }
+    if (status < 200 || status >= 300) {
+        r.error = "HTTP " + std::to_string(status);
+        return r;
+    }
+    r.outcome = RemoteConfigResponse::Outcome::Ok;
+    r.body = std::move(t.body);
+    return r;
+}
+
+void RemoteConfigHttpTransport::Fetch(const std::string& address, std::size_t maxBytes, Done done) {
+    GlobalInit();  // on the caller's thread, once, before any worker uses curl
+    std::thread([self = *this, address, maxBytes, done = std::move(done)] { done(self.Get(address, maxBytes)); }).detach();
+}
+
+}  // namespace Platform::Packages

@@ -1,0 +1,99 @@
+// Draws the world each frame with SDL's renderer, back to front:
+//   1. the sea (moving ripples, glints)
+//   2. obstacle route lines (dashed)
+//   3. route trails (the main one solid, the copy see-through)
+//   4. foam that lies on the water (wake particles)
+//   5. flat sprites on the sea (start point, zones, life rings) by sorting order
+//   6. solid models by art name (rocks, coins, swimmers, obstacle boats, the boat): first what
+//      they put on the water (shadows, wakes, ripples), then the models, so no shadow covers a model
+//   7. small canvases floating in the world (timer bars)
+//   8. particles over everything (splashes, coin sparkles)
+//   9. the interface canvases by sorting order, then the loading screen
+// Everything is read from the world; nothing is changed. The same code draws into a window
+// and into an offscreen surface (OffscreenRenderer).
+#pragma once
+
+#include <SDL.h>
+
+#include <set>
+#include <string>
+
+#include "Platform/Engine/Math.h"
+#include "Platform/Engine/WorldSystem.h"
+#include "Platform/Render/SeaPainter.h"
+#include "Platform/Render/ShapeBatch.h"
+#include "Platform/Render/UIPainter.h"
+
+namespace Platform::Engine {
+class World;
+}
+
+namespace Platform::Render {
+
+class Camera;
+class Palette;
+
+class RenderSystem final : public Engine::WorldSystem {
+public:
+    struct FrameStats {
+        int routeDashes = 0;      // dashes of obstacle route lines
+        int trails = 0;           // trails with at least two points
+        int sprites = 0;
+        int models = 0;
+        int particles = 0;
+        int worldImages = 0;
+        int images = 0;           // interface images
+        int texts = 0;
+        int triangles = 0;
+        int drawCalls = 0;
+    };
+
+    // Draws `world` with `renderer` (neither is owned). Register it with world.AddSystem to
+    // draw at every frame's render step, or call DrawFrame directly.
+    RenderSystem(Engine::World& world, SDL_Renderer* renderer);
+    ~RenderSystem() override;
+
+    // Where the game's picture goes in the renderer's output, in output pixels (the letterbox);
+    // an empty rect means the whole output.
+    void SetViewport(SDL_Rect viewport) { viewport_ = viewport; }
+    SDL_Rect Viewport() const { return viewport_; }
+
+    void OnRender() override { DrawFrame(); }
+    // Draws the current state of the world into the viewport (no present).
+    void DrawFrame();
+
+    const FrameStats& LastFrame() const { return stats_; }
+    ShapeBatch& Batch() { return batch_; }
+
+    // What world point (x, z) lies at the viewport's centre, and pixels per world unit, for a
+    // viewport of `width` x `height` pixels: the main camera's view scaled to the viewport, or
+    // a default view when the world has no camera.
+    struct View {
+        const Camera* camera = nullptr;
+        float width = 0, height = 0;
+        float scaleX = 1, scaleY = 1;  // viewport pixels per camera screen pixel
+        float pixelsPerUnit = 50;
+        Engine::Vector2 centre;
+        Engine::Vector2 ToScreen(Engine::Vector3 world) const;
+    };
+    static View MakeView(Engine::World& world, float width, float height);
+
+private:
+    void DrawRouteLines(const View& view);
+    void DrawTrails(const View& view);
+    void DrawParticles(const View& view, bool underlay);
+    void DrawSprites(const View& view);
+    void DrawModels(const View& view);
+    void ReportUnknownArt(const std::string& art);
+
+    Engine::World& world_;
+    SDL_Renderer* renderer_;
+    SDL_Rect viewport_{0, 0, 0, 0};
+    ShapeBatch batch_;
+    SeaPainter sea_;
+    UIPainter ui_;
+    FrameStats stats_;
+    std::set<std::string> reportedArt_;
+};
+
+}  // namespace Platform::Render

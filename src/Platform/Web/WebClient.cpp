@@ -1,0 +1,286 @@
+#include "Platform/Web/WebClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string_view>
+
+#include "Platform/Application/BuildSettings.h"
+#include "Platform/Engine/Journal.h"
+#include "Platform/Engine/Log.h"
+#include "Platform/Engine/World.h"
+#include "Platform/Web/Redactor.h"
+#include "Platform/Web/Url.h"
+#include "Platform/Web/WebTransfer.h"
+
+namespace Platform::Web {
+
+namespace {
+
+std::once_flag g_curlInit;
+
+CURL* Easy(const WebTransfer& t) { return static_cast<CURL*>(t.easy); }
+CURLM* Multi(void* m) { return static_cast<CURLM*>(m); }
+
+// Texts from the peer (status line) or libcurl go into logs: one line, printable, bounded.
+std::string Printable(std::string_view text, std::size_t maxLength = 200) {
+    std::string out;
+    for (char c : text) {
+        if (out.size() >= maxLength) break;
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F) out += c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<WebTransfer*>(user);
+    const std::size_t bytes = size * count;
+    if (t->response.text.size() + bytes > t->maxResponseBytes) {
+        t->overLimit = true;
+        return 0;  // makes libcurl end the transfer with a write error
+    }
+    t->response.text.append(data, bytes);
+    return bytes;
+}
+
+std::size_t WriteHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<WebTransfer*>(user);
+    const std::string_view line(data, size * count);
+    // A redirect or an interim answer is followed by another status line; the last one counts.
+    if (line.starts_with("HTTP/")) t->statusLine = Printable(line);
+    return size * count;
+}
+
+}  // namespace
+
+WebClient::WebClient() {
+    std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    multi_ = curl_multi_init();
+}
+
+WebClient::WebClient(Engine::World& world) : WebClient() {
+    world_ = &world;
+    world.AddSystem(this);
+}
+
+WebClient::~WebClient() {
+    // Nothing is called back at shutdown: the owners of the callbacks may be gone already.
+    for (auto& t : active_) {
+        Release(*t);
+        t->done = true;
+        t->client = nullptr;
+        t->response.result = WebResult::ConnectionError;
+        t->response.error = "the web client shut down";
+    }
+    active_.clear();
+    for (auto& t : pending_) {
+        t->done = true;
+        t->client = nullptr;
+    }
+    pending_.clear();
+    if (multi_) curl_multi_cleanup(Multi(multi_));
+    if (world_) world_->RemoveSystem(this);
+}
+
+WebClient& WebClient::Current() { return Engine::World::Current().Service<WebClient>(); }
+
+void WebClient::Start(const std::shared_ptr<WebTransfer>& transfer) {
+    WebTransfer& t = *transfer;
+    t.sent = true;
+    t.client = this;
+
+    const Url::Parts parts = Url::Parse(t.url);
+    if (!parts.valid) return Refuse(transfer, "the address " + Redactor::Address(t.url) + " is malformed");
+    if (parts.scheme != "https" && parts.scheme != "http") return Refuse(transfer, "only http and https addresses can be requested");
+    if (parts.scheme == "http" && !Url::IsLoopbackHost(parts.host)) {
+        return Refuse(transfer, "plain http is refused for " + parts.host + "; only https may leave this machine");
+    }
+    for (const auto& [name, value] : t.headers) {
+        if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string::npos) {
+            return Refuse(transfer, "the request has a malformed header");
+        }
+    }
+
+    CURL* easy = curl_easy_init();
+    if (!easy) return Refuse(transfer, "the transfer could not be created");
+    t.easy = easy;
+    curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 3L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    const std::string caFile = Application::BuildSettings::Get("ca_file");
+    if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.0/8,::1");
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.connectTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(t.totalTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxResponseBytes));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WriteHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer.data());
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "CoveRun/0.1");
+    if (t.method == "POST") {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.body.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] : t.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    // No "Expect: 100-continue" round trip before larger bodies.
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    // libcurl keeps the list by pointer; it lives in the handle's private slot until release.
+    headerLists_.emplace_back(&t, headers);
+
+    if (curl_multi_add_handle(Multi(multi_), easy) != CURLM_OK) {
+        Release(t);
+        return Refuse(transfer, "the transfer could not be started");
+    }
+    active_.push_back(transfer);
+}
+
+void WebClient::Refuse(const std::shared_ptr<WebTransfer>& transfer, std::string error) {
+    transfer->response.result = WebResult::ConnectionError;
+    transfer->response.error = Redactor::Text(error);
+    pending_.push_back(transfer);
+}
+
+void WebClient::Release(WebTransfer& t) {
+    if (CURL* easy = Easy(t)) {
+        curl_multi_remove_handle(Multi(multi_), easy);
+        curl_easy_cleanup(easy);
+        t.easy = nullptr;
+    }
+    for (auto it = headerLists_.begin(); it != headerLists_.end(); ++it) {
+        if (it->first == &t) {
+            curl_slist_free_all(static_cast<curl_slist*>(it->second));
+            headerLists_.erase(it);
+            break;
+        }
+    }
+    std::erase_if(active_, [&](const std::shared_ptr<WebTransfer>& a) { return a.get() == &t; });
+}
+
+void WebClient::Abort(WebTransfer& t) {
+    if (t.done) return;
+    auto keep = std::find_if(active_.begin(), active_.end(), [&](const auto& a) { return a.get() == &t; });
+    std::shared_ptr<WebTransfer> hold = keep != active_.end() ? *keep : nullptr;
+    Release(t);
+    std::erase_if(pending_, [&](const std::shared_ptr<WebTransfer>& a) { return a.get() == &t; });
+    t.onDone = nullptr;
+    t.response.result = WebResult::ConnectionError;
+    t.response.error = "the request was aborted";
+    t.done = true;
+    t.client = nullptr;
+    Engine::Journal::Record("http", {{"method", t.method}, {"url", Redactor::Address(t.url)}, {"status", 0}, {"ms", 0}, {"error", t.response.error}});
+}
+
+void WebClient::Poll() {
+    if (!pending_.empty()) {
+        auto refused = std::move(pending_);
+        pending_.clear();
+        for (auto& t : refused) {
+            if (!t->done) Complete(t);
+        }
+    }
+    if (active_.empty()) return;
+    int running = 0;
+    curl_multi_perform(Multi(multi_), &running);
+    std::vector<std::pair<std::shared_ptr<WebTransfer>, int>> finished;
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(Multi(multi_), &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        for (const auto& t : active_) {
+            if (t->easy == message->easy_handle) {
+                finished.emplace_back(t, static_cast<int>(message->data.result));
+                break;
+            }
+        }
+    }
+    // Callbacks may start or abort requests; each finished one is handled once, if still ours.
+    for (auto& [t, code] : finished) {
+        if (!t->done && t->easy) Finish(t, code);
+    }
+}
+
+void WebClient::Finish(const std::shared_ptr<WebTransfer>& transfer, int curlCode) {
+    WebTransfer& t = *transfer;
+    CURL* easy = Easy(t);
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t micros = 0;
+    curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &micros);
+    const auto code = static_cast<CURLcode>(curlCode);
+    std::string detail = Printable(t.errorBuffer.data(), 300);
+    Release(t);
+
+    WebResponse& r = t.response;
+    r.status = status;
+    r.milliseconds = static_cast<double>(micros) / 1000.0;
+    if (t.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
+        r.result = WebResult::DataProcessingError;
+        r.error = "the response is larger than " + std::to_string(t.maxResponseBytes) + " bytes";
+    } else if (code != CURLE_OK) {
+        r.result = WebResult::ConnectionError;
+        r.error = curl_easy_strerror(code);
+        if (!detail.empty() && detail != r.error) r.error += ": " + detail;
+    } else if (status >= 400) {
+        r.result = WebResult::ProtocolError;
+        r.error = !t.statusLine.empty() ? t.statusLine : "HTTP " + std::to_string(status);
+    } else if (t.wantTexture) {
+        std::string why;
+        r.texture = Texture2D::Decode(r.text, why);
+        r.result = r.texture ? WebResult::Success : WebResult::DataProcessingError;
+        r.error = r.texture ? std::string() : why;
+    } else {
+        r.result = WebResult::Success;
+    }
+    r.error = Redactor::Text(r.error);
+    Complete(transfer);
+}
+
+void WebClient::Complete(const std::shared_ptr<WebTransfer>& transfer) {
+    WebTransfer& t = *transfer;
+    t.done = true;
+    t.client = nullptr;
+    nlohmann::ordered_json fields = {{"method", t.method},
+                                     {"url", Redactor::Address(t.url)},
+                                     {"status", t.response.status},
+                                     {"ms", static_cast<double>(static_cast<long long>(t.response.milliseconds * 10.0)) / 10.0}};
+    if (!t.response.Succeeded()) fields["error"] = t.response.error;
+    Engine::Journal::Record("http", std::move(fields));
+    auto onDone = std::move(t.onDone);
+    t.onDone = nullptr;
+    if (!onDone) return;
+    try {
+        onDone(t.response);
+    } catch (const std::exception& e) {
+        Engine::Log::Error(std::string("[Web] A request's completion failed: ") + Redactor::Text(e.what()));
+    }
+}
+
+bool WebClient::RunUntilIdle(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        Poll();
+        if (InFlight() == 0) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        int fds = 0;
+        curl_multi_poll(Multi(multi_), nullptr, 0, 20, &fds);
+    }
+}
+
+}  // namespace Platform::Web

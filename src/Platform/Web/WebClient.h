@@ -1,0 +1,66 @@
+// Runs web requests with libcurl's multi interface, entirely on the thread that polls it: the
+// world polls its client at the start of every frame, so a frame never waits on the network.
+// Finished requests fill their response, go to the journal ("http": method, address without
+// secrets, status, milliseconds) and run their callback, all inside Poll.
+//
+// Each world has one client, created on first use (WebClient::Current()). Tools and tests may
+// make their own and poll it themselves.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/Engine/WorldSystem.h"
+
+namespace Platform::Engine {
+class World;
+}
+
+namespace Platform::Web {
+
+struct WebTransfer;
+
+class WebClient : public Engine::WorldSystem {
+public:
+    WebClient();
+    // Registers with `world` and is polled at the start of each of its frames.
+    explicit WebClient(Engine::World& world);
+    ~WebClient() override;
+    WebClient(const WebClient&) = delete;
+    WebClient& operator=(const WebClient&) = delete;
+
+    // The current world's client.
+    static WebClient& Current();
+
+    // Advances every transfer without blocking and finishes those that ended.
+    void Poll();
+    void OnFrameStart() override { Poll(); }
+
+    // Polls, sleeping in the network wait between polls, until nothing is in flight or
+    // `timeout` passed. For tools and tests that have no frame loop; true when idle.
+    bool RunUntilIdle(std::chrono::milliseconds timeout);
+
+    std::size_t InFlight() const { return active_.size() + pending_.size(); }
+
+    // Used by WebRequest.
+    void Start(const std::shared_ptr<WebTransfer>& transfer);
+    void Abort(WebTransfer& transfer);
+
+private:
+    void Refuse(const std::shared_ptr<WebTransfer>& transfer, std::string error);
+    void Finish(const std::shared_ptr<WebTransfer>& transfer, int curlCode);
+    void Complete(const std::shared_ptr<WebTransfer>& transfer);
+    void Release(WebTransfer& transfer);
+
+    void* multi_ = nullptr;
+    Engine::World* world_ = nullptr;
+    std::vector<std::shared_ptr<WebTransfer>> active_;   // handed to curl
+    std::vector<std::shared_ptr<WebTransfer>> pending_;  // refused before sending; finish at the next poll
+    std::vector<std::pair<const WebTransfer*, void*>> headerLists_;  // libcurl header lists by transfer
+};
+
+}  // namespace Platform::Web

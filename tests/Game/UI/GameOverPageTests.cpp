@@ -1,0 +1,67 @@
+// The game over page: retry, skip for a rewarded video, and the taps that must not count twice.
+#include <gtest/gtest.h>
+
+#include "Game/UI/PagesWorld.h"
+#include "UI/UIGame.h"
+#include "UI/UIGameOver.h"
+#include "UI/UIMainMenu.h"
+
+namespace CoveRunTesting::Pages {
+namespace {
+
+using Kestrel::UIGameOver;
+
+TEST(GameOverPage, SkipWithNoVideoRetriesAtOnceAsNoThanksDoes) {
+    for (const char* exit : {"SkipLevelButton", "NoThanksButton"}) {
+        SCOPED_TRACE(exit);
+        PagesWorld w({.levels = {FarAwayLevel(0), FarAwayLevel(0)}});
+        w.Lose();
+        w.Run(0.5f);
+        const int loads = w.Count("level_loaded");
+        ASSERT_TRUE(w.Click(exit));
+        w.Click(exit);  // and again while the page closes
+        EXPECT_EQ(w.CountSounds("buttonSound"), 1);
+        EXPECT_EQ(w.Count("level_loaded"), loads + 1) << "the same level once more";
+        EXPECT_EQ(w.LevelIndex(), 0);
+        ASSERT_TRUE(w.RunUntil([&] { return w.Shown<Kestrel::UIMainMenu>(); }, 1.5f));
+        EXPECT_FALSE(w.Shown<UIGameOver>());
+        EXPECT_EQ(w.log.Count("--> ShowInterstitialAdsIfNeeded()"), 1) << "an interstitial occasion follows the retry";
+    }
+}
+
+TEST(GameOverPage, AWatchedVideoSkipsAndAnUnfinishedOneRetries) {
+    for (const bool rewarded : {true, false}) {
+        SCOPED_TRACE(rewarded ? "rewarded" : "closed early");
+        PagesWorld w({.levels = {FarAwayLevel(0), FarAwayLevel(0)}});
+        auto video = w.InstallVideo(true);
+        w.Lose();
+        w.Run(0.5f);
+        ASSERT_TRUE(w.Click("SkipLevelButton"));
+        ASSERT_EQ(video->requests, 1);
+        ASSERT_TRUE(w.Click("NoThanksButton"));  // ignored while the video is asked for
+        EXPECT_TRUE(w.Shown<UIGameOver>());
+        video->Finish(rewarded);
+        video->Finish(rewarded);  // a second answer changes nothing
+        EXPECT_EQ(w.LevelIndex(), rewarded ? 1 : 0);
+        ASSERT_TRUE(w.RunUntil([&] { return w.Shown<Kestrel::UIMainMenu>(); }, 1.5f));
+        EXPECT_EQ(w.LevelIndex(), rewarded ? 1 : 0);
+    }
+}
+
+TEST(GameOverPage, TheHintPopsAfterTheSkipButtonAndOnlyThenTheBackdropRetries) {
+    PagesWorld w;
+    w.Lose();
+    const double shownAt = w.Now();
+    EXPECT_TRUE(w.GetPage<Kestrel::UIGame>()->IsPageDisplayed()) << "a lost level leaves the game page up";
+    w.RunUntil([&] { return w.Now() - shownAt >= 2.4; }, 3.0f);
+    EXPECT_GT(w.ScaleOf("TapToContinueText"), 0.0f);
+    ASSERT_TRUE(w.Click("BlackFade"));
+    EXPECT_TRUE(w.Shown<UIGameOver>()) << "not before 2.6 s";
+    w.RunUntil([&] { return w.Now() - shownAt >= 2.65; }, 1.0f);
+    ASSERT_TRUE(w.Click("BlackFade"));
+    ASSERT_TRUE(w.RunUntil([&] { return !w.Shown<UIGameOver>(); }, 1.0f));
+    EXPECT_EQ(w.CountPage("page_hidden", "UIGameOver"), 1);
+}
+
+}  // namespace
+}  // namespace CoveRunTesting::Pages

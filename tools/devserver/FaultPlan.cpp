@@ -1,0 +1,68 @@
+#include "devserver/FaultPlan.h"
+
+#include <charconv>
+
+namespace Devserver {
+
+std::optional<Fault> Fault::Parse(std::string_view spec, std::string& error) {
+    Fault f;
+    if (const auto at = spec.find('@'); at != std::string_view::npos) {
+        f.path = std::string(spec.substr(at + 1));
+        spec = spec.substr(0, at);
+        if (f.path.empty() || f.path.front() != '/') {
+            error = "a fault's path must start with /";
+            return std::nullopt;
+        }
+    }
+    if (spec.starts_with("slow=")) {
+        const std::string_view number = spec.substr(5);
+        int ms = -1;
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), ms);
+        if (ec != std::errc() || end != number.data() + number.size() || ms < 0 || ms > 600000) {
+            error = "slow=MS needs a number of milliseconds up to 600000";
+            return std::nullopt;
+        }
+        f.kind = Kind::Slow;
+        f.milliseconds = ms;
+    } else if (spec == "500") {
+        f.kind = Kind::Status500;
+    } else if (spec == "429") {
+        f.kind = Kind::Status429;
+    } else if (spec == "badjson") {
+        f.kind = Kind::BadJson;
+    } else if (spec == "drop") {
+        f.kind = Kind::Drop;
+    } else {
+        error = "unknown fault \"" + std::string(spec) + "\" (slow=MS, 500, 429, badjson, drop)";
+        return std::nullopt;
+    }
+    return f;
+}
+
+std::string Fault::Text() const {
+    std::string t;
+    switch (kind) {
+        case Kind::Slow: t = "slow=" + std::to_string(milliseconds); break;
+        case Kind::Status500: t = "500"; break;
+        case Kind::Status429: t = "429"; break;
+        case Kind::BadJson: t = "badjson"; break;
+        case Kind::Drop: t = "drop"; break;
+    }
+    return path.empty() ? t : t + "@" + path;
+}
+
+void FaultPlan::Set(std::vector<Fault> faults) {
+    std::lock_guard lock(mutex_);
+    faults_ = std::move(faults);
+}
+
+std::vector<Fault> FaultPlan::For(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    std::vector<Fault> out;
+    for (const auto& f : faults_) {
+        if (f.path.empty() || f.path == path) out.push_back(f);
+    }
+    return out;
+}
+
+}  // namespace Devserver
