@@ -116,7 +116,7 @@ Kestrel::CoveRun::UIPersistent* BuildHud(GameObject* uiRoot) {
     GameObject* safe = UiBuilder::Element("SafeArea", hud, Anchor::Fill(), {0, 0}, {0, 0});
     persistent->safeArea = safe->GetComponent<UI::RectTransform>();
 
-    UiBuilder::MakeImage("LevelBadge", safe, Anchor::At(0.5f, 1.0f), {0, -130}, {420, 120}, "Pill", WithAlpha(Ui("backdrop"), 0.35f));
+    UiBuilder::MakeImage("LevelBadge", safe, Anchor::At(0.5f, 1.0f), {0, -130}, {360, 120}, "Pill", WithAlpha(Ui("backdrop"), 0.35f));
     persistent->levelText = UiBuilder::Label("LevelText", safe, Anchor::At(0.5f, 1.0f), {0, -124}, {600, 110}, "LEVEL 1", 72, Ui("text"));
 
     GameObject* coins = UiBuilder::Panel("CoinsPanel", safe, Anchor::At(1.0f, 1.0f), {-200, -130}, {300, 110}, WithAlpha(Ui("backdrop"), 0.35f), "Pill");
@@ -157,7 +157,7 @@ void BuildMainMenu(GameObject* uiRoot) {
 
     GameObject* safe = UiBuilder::Element("SafeArea", menu, Anchor::Fill(), {0, 0}, {0, 0});
     mainMenu->safeArea = safe->GetComponent<UI::RectTransform>();
-    UI::Text* tap = UiBuilder::Label("TapToPlayText", safe, Anchor::At(0.5f, 0.2f), {0, 0}, {900, 150}, "TAP TO PLAY", 100, Ui("text"));
+    UI::Text* tap = UiBuilder::Label("TapToPlayText", safe, Anchor::At(0.5f, 0.11f), {0, 0}, {900, 150}, "TAP TO PLAY", 100, Ui("text"));
     tap->wrap = false;
     mainMenu->tapToPlayRect = tap->GetComponent<UI::RectTransform>();
 
@@ -189,6 +189,7 @@ void BuildGamePage(GameObject* uiRoot) {
     using namespace Kestrel;
     GameObject* game = UiBuilder::Page("UIGame", uiRoot, 30);
     auto* page = game->AddComponent<UIGame>();
+    page->pageGroup = game->GetComponent<UI::CanvasGroup>();
     GameObject* safe = UiBuilder::Element("SafeArea", game, Anchor::Fill(), {0, 0}, {0, 0});
 
     // Above the banner at the bottom of the screen.
@@ -218,7 +219,7 @@ struct EndPanel {
 
 EndPanel BuildEndPanel(GameObject* page, const std::string& prefix, Engine::Vector2 size) {
     EndPanel p{};
-    UI::Image* fade = UiBuilder::MakeImage("BlackFade", page, Anchor::Fill(), {0, 0}, {0, 0}, "Backdrop", WithAlpha(Ui("backdrop"), 0.0f), true);
+    UI::Image* fade = UiBuilder::MakeImage("BlackFade", page, Anchor::Fill(), {0, 0}, {0, 0}, "Solid", WithAlpha(Ui("backdrop"), 0.0f), true);
     p.backdrop = fade->gameObject().AddComponent<UI::Button>();
     p.backdrop->transition = UI::Button::Transition::None;
     GameObject* frame = UiBuilder::Element(prefix + "Content", page, Anchor::Center(), {0, 80}, size);
@@ -246,7 +247,7 @@ void BuildCompletePage(GameObject* uiRoot) {
     });
 
     GameObject* content = panel.content;
-    GameObject* rays = &UiBuilder::MakeImage("LevelCompleteRays", content, Anchor::At(0.5f, 1.0f), {0, -300}, {900, 900}, "Rays",
+    GameObject* rays = &UiBuilder::MakeImage("LevelCompleteRays", content, Anchor::At(0.5f, 1.0f), {0, -290}, {640, 640}, "Rays",
                                              WithAlpha(Ui("accent"), 0.55f))->gameObject();
     page->levelCompletePaticleObj = rays;
     UiBuilder::Label("CompleteTitle", content, Anchor::At(0.5f, 1.0f), {0, -110}, {800, 120}, "LEVEL COMPLETE!", 80, Ui("textDark"));
@@ -272,7 +273,7 @@ void BuildCompletePage(GameObject* uiRoot) {
     page->replayButton = UiBuilder::IconButton("ReplayButton", content, Anchor::At(0.5f, 0.0f), {0, 110}, {360, 130}, "Pill",
                                                Ui("buttonAlt"), "Undo", "REPLAY");
 
-    UI::Text* hint = UiBuilder::Label("TapToContinueText", complete, Anchor::At(0.5f, 0.0f), {0, 300}, {900, 110}, "TAP TO CONTINUE", 64, Ui("text"));
+    UI::Text* hint = UiBuilder::Label("TapToContinueText", complete, Anchor::At(0.5f, 0.0f), {0, 470}, {900, 110}, "TAP TO CONTINUE", 64, Ui("text"));
     hint->wrap = false;
     page->tapToContinueText = hint;
 
@@ -308,7 +309,7 @@ void BuildGameOverPage(GameObject* uiRoot) {
     page->noThanksButton = UiBuilder::IconButton("NoThanksButton", content, Anchor::At(0.5f, 0.0f), {0, 110}, {400, 130}, "Pill",
                                                  Ui("buttonAlt"), "Undo", "TRY AGAIN");
 
-    UI::Text* hint = UiBuilder::Label("TapToContinueText", over, Anchor::At(0.5f, 0.0f), {0, 300}, {900, 110}, "TAP TO CONTINUE", 64, Ui("text"));
+    UI::Text* hint = UiBuilder::Label("TapToContinueText", over, Anchor::At(0.5f, 0.0f), {0, 470}, {900, 110}, "TAP TO CONTINUE", 64, Ui("text"));
     hint->wrap = false;
     page->tapToContinueText = hint;
 }

@@ -423,11 +423,11 @@ void RegisterGameTemplates() {
 Platform::TemplateCore::StoreTabData BoatsTab() {
     Platform::TemplateCore::StoreTabData tab;
     tab.tab = Platform::TemplateCore::StoreTab::Boats;
-    // Prices in Coins: a few levels' worth for the first extra skin.
+    // Prices in Coins, as the game scene offers them.
     tab.products = {
         {0, "Classic", BOAT_TEMPLATE, 0, true},
-        {1, "Red Runner", BOAT_RED_TEMPLATE, 250, false},
-        {2, "Sunny", BOAT_YELLOW_TEMPLATE, 500, false},
+        {1, "Coral", BOAT_RED_TEMPLATE, 150, false},
+        {2, "Sunny", BOAT_YELLOW_TEMPLATE, 300, false},
     };
     return tab;
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "App/GameScene.h"
+#include "App/WindowDriver.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
@@ -82,6 +83,7 @@ Vector2 AlongPolyline(const std::vector<Vector2>& pts, double fraction) {
 void HeadlessDriver::SetScreenshotFunction(ScreenshotFn fn) { Screenshooter() = std::move(fn); }
 
 int HeadlessDriver::Run(const Options& options) {
+    InstallHeadlessScreenshots();
     // The journal goes to a file or stdout; log lines go into it as well.
     std::ofstream journalFile;
     std::ostream* journal = nullptr;

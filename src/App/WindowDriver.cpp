@@ -1,6 +1,7 @@
 #include "App/WindowDriver.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +44,28 @@ bool TakeScreenshot(GameApp& app, const std::string& file, int width, int height
     return Platform::Render::OffscreenRenderer::Screenshot(app.World(), width, height, file);
 }
 
+// The picture the window shows (read back before it is presented), so a screenshot taken with
+// a window is exactly what the player saw; the offscreen renderer stands in if the renderer
+// cannot read back.
+bool SaveWindowPicture(GameApp& app, SDL_Renderer* renderer, const Display::Area& viewport, const std::string& file) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, viewport.width, viewport.height, 32, SDL_PIXELFORMAT_RGBA32);
+    bool saved = false;
+    if (surface) {
+        SDL_RenderSetViewport(renderer, nullptr);
+        const SDL_Rect area{viewport.x, viewport.y, viewport.width, viewport.height};
+        if (SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0) {
+            if (IMG_SavePNG(surface, file.c_str()) == 0) {
+                saved = true;
+                Log::Info("Screenshot written to " + file);
+            } else {
+                Log::Error("Cannot write the screenshot " + file + ": " + IMG_GetError());
+            }
+        }
+        SDL_FreeSurface(surface);
+    }
+    return saved || TakeScreenshot(app, file, viewport.width, viewport.height);
+}
+
 }  // namespace
 
 void InstallHeadlessScreenshots() {
@@ -54,14 +77,7 @@ void InstallHeadlessScreenshots() {
     });
 }
 
-namespace {
-// The game program links this file through WindowDriver::Run, so headless runs of it can take
-// screenshots without the headless driver knowing about rendering.
-const bool kScreenshotsInstalled = (InstallHeadlessScreenshots(), true);
-}  // namespace
-
 int WindowDriver::Run(const Options& options) {
-    (void)kScreenshotsInstalled;
     std::string error;
     if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "coverun: SDL cannot start (%s)\n", SDL_GetError());
@@ -133,21 +149,21 @@ int WindowDriver::Run(const Options& options) {
                 SDL_SetRenderDrawColor(window->Renderer(), 6, 32, 58, 255);
                 SDL_RenderClear(window->Renderer());
                 app.Frame(dt);
-                SDL_RenderPresent(window->Renderer());
-
                 if (!screenshotDone && !options.screenshot.empty() && options.screenshotAt >= 0 &&
                     app.World().TimeSeconds() + 1e-9 >= options.screenshotAt) {
                     screenshotDone = true;
-                    TakeScreenshot(app, options.screenshot, viewport.width, viewport.height);
+                    SaveWindowPicture(app, window->Renderer(), viewport, options.screenshot);
                 }
+                SDL_RenderPresent(window->Renderer());
                 if (app.QuitRequested() || app.World().TimeSeconds() + 1e-9 >= limit) running = false;
 
-                // Without vsync (or while minimised, when presenting does not wait) the loop keeps
-                // to the display's rate instead of spinning.
-                if (!window->HasVsync() || hidden) {
-                    const double frame = 1.0 / std::max(Display::RefreshRate(), 1);
-                    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-                    if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
+                // Presenting waits for the display when vsync works. Without it (or while
+                // minimised, or when a driver ignores it: the frame then took far less than a
+                // refresh) the loop keeps to the display's rate instead of spinning.
+                const double period = 1.0 / std::max(Display::RefreshRate(), 1);
+                const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+                if (!window->HasVsync() || hidden || spent < period * 0.5) {
+                    if (spent < period) SDL_Delay(static_cast<Uint32>((period - spent) * 1000.0));
                 }
             }
             if (!screenshotDone && !options.screenshot.empty()) {

@@ -1,6 +1,7 @@
 // The hub bridge through the real desktop bridge and a real hub store: failure readings, the
 // selection of games for the cross-promotion, launches and tokens.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <set>
@@ -133,6 +134,24 @@ TEST_F(HubloBridge, ASignedInHubIsReadAndWrittenThroughThePlugin) {
     EXPECT_EQ(HubloDataManager::GetCurrentGameOnFire(), "com.g.b");
     EXPECT_FALSE(HubloDataManager::SetNextGameOnFire("com.ferrox.coverun", 1'000'000)) << "a period in the past is refused";
     HubloDataManager::SetLastPlayDate("com.x;rm -rf ~", 1);  // refused by the hub, silently
+}
+
+TEST_F(HubloBridge, EveryReadSeesTheStoreAsItIsNowEvenWhenItIsReplaced) {
+    env.Store().SignIn("u-1", "");
+    EXPECT_EQ(HubloDataManager::GetUserID(), "u-1");
+    env.Store().SignIn("u-2", "");
+    EXPECT_EQ(HubloDataManager::GetUserID(), "u-2");
+
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(env.StorePath().string() + suffix);
+    EXPECT_FALSE(HubloDataManager::GetUserID()) << "the hub was uninstalled";
+    env.Store().SignIn("u-3", "");
+    EXPECT_EQ(HubloDataManager::GetUserID(), "u-3") << "a new store file is opened anew";
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(env.StorePath().c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA user_version = 9", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_FALSE(HubloDataManager::GetUserID()) << "a store upgraded by a newer hub is not read";
 }
 
 TEST_F(HubloBridge, TheOtherGamesAreTheThreeLeastRecentlyPlayedWithoutTheGameOnFire) {

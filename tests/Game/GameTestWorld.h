@@ -169,7 +169,18 @@ struct GameTestOptions {
 };
 
 class GameTestWorld {
-    // First, so they outlive the world: its last hooks may still read them.
+    // Puts the process-wide state back once everything else is gone.
+    struct GlobalsGuard {
+        GlobalsGuard() = default;
+        GlobalsGuard(const GlobalsGuard&) = delete;
+        GlobalsGuard& operator=(const GlobalsGuard&) = delete;
+        ~GlobalsGuard() {
+            Platform::TemplateCore::SaveController::ResetForTests();
+            Platform::Application::Paths::SetDataDir({});
+            Platform::Engine::Input::Reset();
+        }
+    } guard_;
+    // Next, so they outlive the world: its last hooks may still read them.
     TempDir dir_;
     GameTestOptions options_;
     LevelsDatabase database_;
@@ -202,7 +213,6 @@ public:
     ~GameTestWorld() {
         Platform::Engine::Journal::SetSink({});
         Platform::Engine::Journal::SetClock([] { return 0.0; }, [] { return 0LL; });
-        Platform::Engine::Input::Reset();
         if (LevelsDatabase::instance == &database_) LevelsDatabase::instance = nullptr;
     }
 

@@ -1,6 +1,7 @@
 #include "devserver/DevServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -71,7 +72,7 @@ DevServer::DevServer(DevServerOptions options) : options_(std::move(options)) {}
 DevServer::~DevServer() { Stop(); }
 
 void DevServer::Say(const std::string& line) const {
-    std::cout << line << std::endl;
+    if (!options_.quiet) std::cout << line << std::endl;
 }
 
 std::string DevServer::BaseUrl() const { return std::string(options_.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_); }
@@ -97,6 +98,11 @@ std::string DevServer::Start() {
     Say("State directory: " + options_.stateDir.string());
     if (std::string e = keys_.Open(options_.stateDir, options_.keyBits, [this](const std::string& line) { Say(line); }); !e.empty()) return e;
     if (std::string e = records_.Open(options_.stateDir / "records.sqlite"); !e.empty()) return e;
+    if (!options_.remoteConfigFile.empty()) {
+        std::string error;
+        remoteConfig_ = RemoteConfigDocuments::Load(options_.remoteConfigFile, error);
+        if (remoteConfig_.is_null()) return error;
+    }
     if (options_.tls) {
         std::string error;
         const TlsCertificate::Files files = TlsCertificate::Ensure(options_.stateDir, error);
@@ -116,6 +122,14 @@ std::string DevServer::Start() {
     server_->set_keep_alive_timeout(5);
     server_->set_keep_alive_max_count(10000);
     server_->set_tcp_nodelay(true);
+    // The library listens with a backlog of 5, so a burst of connections (50 requests at once)
+    // would wait out SYN retransmits; the socket is noted here and its backlog widened below.
+    int listening = -1;
+    server_->set_socket_options([&listening](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = sock;
+    });
     Routes();
 
     if (options_.port == 0) {
@@ -124,14 +138,9 @@ std::string DevServer::Start() {
         port_ = server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
     }
     if (port_ <= 0) return "cannot listen on 127.0.0.1:" + std::to_string(options_.port);
+    if (listening >= 0) ::listen(listening, SOMAXCONN);
 
-    if (!options_.remoteConfigFile.empty()) {
-        std::string error;
-        remoteConfig_ = RemoteConfigDocuments::Load(options_.remoteConfigFile, error);
-        if (remoteConfig_.is_null()) return error;
-    } else {
-        remoteConfig_ = RemoteConfigDocuments::Defaults(BaseUrl());
-    }
+    if (options_.remoteConfigFile.empty()) remoteConfig_ = RemoteConfigDocuments::Defaults(BaseUrl());
     if (std::string e = PrivateFile::Write(OverlayPath(), GameSettings().dump(2) + "\n", 0600); !e.empty()) return e;
     faults_.Set(options_.faults);
 
@@ -140,6 +149,8 @@ std::string DevServer::Start() {
         server_->listen_after_bind();
         running_ = false;
     });
+    // Stop only takes effect once the accept loop runs; a Stop right after Start must not miss it.
+    for (int i = 0; i < 5000 && !server_->is_running() && running_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (const auto& f : options_.faults) Say("Fault on demand: " + f.Text());
     Say("Listening on " + BaseUrl());
     Say("Settings for the game: " + OverlayPath().string() + "  (coverun --settings " + OverlayPath().string() + ")");
@@ -396,7 +407,7 @@ void DevServer::RemoteConfig(Exchange& x) {
 void DevServer::Icon(Exchange& x) {
     const std::string name = x.req.matches[1];
     x.record.verdict = "ok";
-    x.record.detail = name;
+    x.record.detail += (x.record.detail.empty() ? "" : "; ") + name;
     x.res.status = 200;
     x.res.set_content(IconPainter::EncodePng(kIconPixels, kIconPixels, IconPainter::Paint(name, kIconPixels)), "image/png");
 }

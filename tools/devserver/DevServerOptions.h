@@ -7,7 +7,7 @@
 //   --fault SPEC        inject a fault, repeatable: slow=MS, 500, 429, badjson, drop [@/path]
 //   --remote-config F   serve these remote-configuration documents instead of the built-in ones
 //   --threads N         worker threads (default 64: slow faults hold one thread per request)
-//   --quiet             no line per request
+//   --quiet             print nothing (errors still go to stderr)
 #pragma once
 
 #include <filesystem>

@@ -124,6 +124,7 @@ template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
     T* found = nullptr;
     VisitTree(includeInactive, [&](const GameObject& go) {
+        if (found) return false;  // siblings visited after a hit must not replace it
         found = go.GetComponent<T>();
         return found == nullptr;
     });

@@ -35,10 +35,10 @@ constexpr const char* kBuiltIn = R"json(
     "foam": "#ffffffd0"
   },
   "boatSkins": [
-    { "name": "Classic", "hull": "#ffffff", "deck": "#f2a541", "trim": "#e94f37", "cabin": "#3d5a80", "window": "#bfe9ff" },
-    { "name": "Lifeguard", "hull": "#ff5a4e", "deck": "#fff3e0", "trim": "#ffffff", "cabin": "#ffd23f", "window": "#bfe9ff" },
+    { "name": "Classic", "hull": "#ffffff", "deck": "#f4e3c3", "trim": "#1f8fe0", "cabin": "#ff6b4a", "window": "#bfe9ff" },
+    { "name": "Red Runner", "hull": "#ef4438", "deck": "#fff3e0", "trim": "#ffffff", "cabin": "#2b3a55", "window": "#bfe9ff" },
+    { "name": "Sunny", "hull": "#ffd23f", "deck": "#fff8e1", "trim": "#ff7f11", "cabin": "#2ec4b6", "window": "#d7f9ff" },
     { "name": "Lagoon", "hull": "#2ec4b6", "deck": "#fdfcdc", "trim": "#ff9f1c", "cabin": "#0b6e4f", "window": "#d7f9ff" },
-    { "name": "Sunset", "hull": "#ff9f1c", "deck": "#ffe8c2", "trim": "#7b2cbf", "cabin": "#5a189a", "window": "#ffd6ff" },
     { "name": "Midnight", "hull": "#2b2d42", "deck": "#8d99ae", "trim": "#ef233c", "cabin": "#edf2f4", "window": "#9ad1ff" }
   ],
   "swimmer": {

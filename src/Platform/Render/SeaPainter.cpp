@@ -105,7 +105,7 @@ void SeaPainter::DrawWater(ShapeBatch& b, const Palette& palette, const View& v,
             std::vector<Vector2> pts;
             std::vector<float> widths;
             std::vector<Color> colours;
-            constexpr int N = 28;
+            constexpr int N = 20;
             for (int k = 0; k <= N; ++k) {
                 const float x = v.centre.x - halfW + 2.0f * halfW * static_cast<float>(k) / N;
                 const float z = z0 + 0.22f * std::sin(x * 0.9f + t * 0.7f + static_cast<float>(i) * 1.3f) +
@@ -115,13 +115,13 @@ void SeaPainter::DrawWater(ShapeBatch& b, const Palette& palette, const View& v,
                 widths.push_back((0.05f + 0.11f * swell) * ppu);
                 colours.push_back(Fade(light, 0.35f + 0.45f * swell));
             }
-            b.Stroke(pts, widths, colours, false);
+            b.Stroke(pts, widths, colours, false, false);
         }
     }
 
     // Ripples: short crescents that swell and fade, each at its own place and pace.
     {
-        const int count = static_cast<int>(halfW * halfH * 0.55f) + 12;
+        const int count = static_cast<int>(halfW * halfH * 0.4f) + 10;
         for (int i = 0; i < count; ++i) {
             const std::uint64_t id = static_cast<std::uint64_t>(i);
             const float life = 3.0f + 2.5f * Hash01(id * 7 + 1);
@@ -134,8 +134,6 @@ void SeaPainter::DrawWater(ShapeBatch& b, const Palette& palette, const View& v,
             const float alpha = std::sin(q * 3.14159f);
             const Vector2 c = toScreen({x + 0.15f * q, z});
             b.Arc(c, radius, std::max(1.2f, 0.035f * ppu), 3.6f, 2.2f, Fade(Color::White(), 0.33f * alpha));
-            b.Arc(c + Vector2{0, radius * 0.55f}, radius * 0.7f, std::max(1.0f, 0.025f * ppu), 3.8f, 1.8f,
-                  Fade(Color::White(), 0.18f * alpha));
         }
     }
 
@@ -150,9 +148,13 @@ void SeaPainter::DrawWater(ShapeBatch& b, const Palette& palette, const View& v,
             const std::uint64_t generation = static_cast<std::uint64_t>(std::floor(clock));
             const Vector2 c{w * Hash01(id * 17 + generation * 31), h * Hash01(id * 23 + generation * 47)};
             const float a = std::pow(std::sin(q * 3.14159f), 3.0f);
-            const float r = (0.05f + 0.05f * Hash01(id * 5)) * ppu;
-            b.Glow(c, r * 2.2f, Fade(sparkle, 0.5f * a));
-            b.Ellipse(c, r * 0.9f, r * 0.35f, Fade(Color::White(), 0.85f * a));
+            if (a < 0.02f) continue;
+            // A four-pointed twinkle: two thin diamonds across each other.
+            const float r = (0.08f + 0.08f * Hash01(id * 5)) * ppu * (0.6f + 0.4f * a);
+            const Vector2 across[4] = {c + Vector2{-r, 0}, c + Vector2{0, -r * 0.18f}, c + Vector2{r, 0}, c + Vector2{0, r * 0.18f}};
+            const Vector2 down[4] = {c + Vector2{0, -r * 0.7f}, c + Vector2{r * 0.14f, 0}, c + Vector2{0, r * 0.7f}, c + Vector2{-r * 0.14f, 0}};
+            b.Polygon(across, Fade(sparkle, 0.9f * a));
+            b.Polygon(down, Fade(sparkle, 0.9f * a));
         }
     }
 }

@@ -57,11 +57,15 @@ void ShapeBatch::PushAlpha(float alpha) { alphas_.push_back(alphas_.back() * Eng
 void ShapeBatch::PopAlpha() {
     if (alphas_.size() > 1) alphas_.pop_back();
 }
-void ShapeBatch::SetClip(std::optional<ClipRect> clip) { clip_ = clip; }
+void ShapeBatch::SetClip(std::optional<ClipRect> clip) {
+    CommitShape();
+    clip_ = clip;
+}
 
 int ShapeBatch::SegmentsFor(float pixelRadius) {
     if (!(pixelRadius > 0)) return 8;
-    return std::clamp(static_cast<int>(std::sqrt(pixelRadius) * 6.0f), 12, 128);
+    // About a quarter pixel of facet depth at any size, with a floor for tiny dots.
+    return std::clamp(static_cast<int>(std::sqrt(pixelRadius) * 4.0f), 8, 96);
 }
 
 SDL_Color ShapeBatch::ToSdl(Color c) const {
@@ -75,18 +79,36 @@ int ShapeBatch::AddVertex(Vector2 screen, SDL_Color colour, Vector2 uv) {
 }
 
 void ShapeBatch::AddTriangle(int i0, int i1, int i2) {
-    indices_.push_back(i0);
-    indices_.push_back(i1);
-    indices_.push_back(i2);
-    commands_.back().indexCount += 3;
+    const bool opaque = !shapeTexture_ && vertices_[static_cast<std::size_t>(i0)].color.a == 255 &&
+                        vertices_[static_cast<std::size_t>(i1)].color.a == 255 && vertices_[static_cast<std::size_t>(i2)].color.a == 255;
+    std::vector<int>& staged = opaque ? stagedSolid_ : stagedBlended_;
+    staged.push_back(i0);
+    staged.push_back(i1);
+    staged.push_back(i2);
     ++stats_.triangles;
 }
 
-ShapeBatch::Command& ShapeBatch::CurrentCommand(SDL_Texture* texture) {
-    if (commands_.empty() || commands_.back().texture != texture || commands_.back().clip != clip_ || commands_.back().blit) {
-        commands_.push_back({texture, clip_, indices_.size(), 0, std::nullopt});
+void ShapeBatch::Append(const std::vector<int>& triangles, bool opaque) {
+    if (triangles.empty()) return;
+    if (commands_.empty() || commands_.back().texture != shapeTexture_ || commands_.back().clip != clip_ ||
+        commands_.back().blit || commands_.back().opaque != opaque) {
+        commands_.push_back({shapeTexture_, clip_, indices_.size(), 0, std::nullopt, opaque});
     }
-    return commands_.back();
+    indices_.insert(indices_.end(), triangles.begin(), triangles.end());
+    commands_.back().indexCount += triangles.size();
+}
+
+void ShapeBatch::CommitShape() {
+    // The solid inside first, then the ramps around it (they do not overlap).
+    Append(stagedSolid_, true);
+    Append(stagedBlended_, false);
+    stagedSolid_.clear();
+    stagedBlended_.clear();
+}
+
+void ShapeBatch::CurrentCommand(SDL_Texture* texture) {
+    CommitShape();
+    shapeTexture_ = texture;
 }
 
 // --- Geometry helpers --------------------------------------------------------------------------
@@ -406,7 +428,7 @@ void ShapeBatch::Arc(Vector2 centre, float radius, float thickness, float startR
 }
 
 void ShapeBatch::Stroke(std::span<const Vector2> points, std::span<const float> widths, std::span<const Color> colours,
-                        bool roundCaps) {
+                        bool roundCaps, bool ramped) {
     const std::size_t count = std::min({points.size(), widths.size(), colours.size()});
     if (count < 2) return;
     const float scale = Transform().PixelScale();
@@ -459,6 +481,9 @@ void ShapeBatch::Stroke(std::span<const Vector2> points, std::span<const float> 
             rails[i * 4 + 1] = AddVertex(pts[i], c);
             rails[i * 4 + 2] = rails[i * 4 + 1];
             rails[i * 4 + 3] = AddVertex(pts[i] + d * kHalfRamp, Transparent(c));
+        } else if (!ramped) {
+            rails[i * 4 + 0] = rails[i * 4 + 1] = AddVertex(a, colour);
+            rails[i * 4 + 2] = rails[i * 4 + 3] = AddVertex(b, colour);
         } else {
             rails[i * 4 + 0] = AddVertex(a - d * kHalfRamp, Transparent(colour));
             rails[i * 4 + 1] = AddVertex(a + d * kHalfRamp, colour);
@@ -475,7 +500,7 @@ void ShapeBatch::Stroke(std::span<const Vector2> points, std::span<const float> 
             AddTriangle(a0, b1, b0);
         }
     }
-    if (!roundCaps) return;
+    if (!roundCaps || !ramped) return;
     // Half discs that continue the band's solid and ramp rails, so the join has no seam.
     auto cap = [&](std::size_t i, Vector2 outward, int solidRight, int solidLeft) {
         const float r = extra[i].width * 0.5f;
@@ -515,6 +540,15 @@ void ShapeBatch::Line(Vector2 a, Vector2 b, float width, Color colour, bool roun
 
 void ShapeBatch::Texture(SDL_Texture* texture, const Vector2 (&corners)[4], Color tint) {
     if (!texture) return;
+    Vector2 screen[4];
+    for (int i = 0; i < 4; ++i) screen[i] = Transform().Apply(corners[i]);
+    const auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    if (same(screen[0].y, screen[1].y) && same(screen[1].x, screen[2].x) && same(screen[2].y, screen[3].y) &&
+        same(screen[3].x, screen[0].x) && screen[1].x > screen[0].x && screen[3].y > screen[0].y) {
+        // Upright (text, icons): a plain copy, which the software renderer does far faster.
+        Blit(texture, screen[0].x, screen[0].y, screen[1].x - screen[0].x, screen[3].y - screen[0].y, false, tint);
+        return;
+    }
     CurrentCommand(texture);
     const SDL_Color c = ToSdl(tint);
     const Vector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -524,16 +558,17 @@ void ShapeBatch::Texture(SDL_Texture* texture, const Vector2 (&corners)[4], Colo
     AddTriangle(idx[0], idx[2], idx[3]);
 }
 
-void ShapeBatch::Blit(SDL_Texture* texture, float x, float y, float w, float h) {
+void ShapeBatch::Blit(SDL_Texture* texture, float x, float y, float w, float h, bool opaque, Color tint) {
     if (!texture || !(w > 0) || !(h > 0)) return;
-    commands_.push_back({texture, clip_, indices_.size(), 0, SDL_FRect{x, y, w, h}});
+    CommitShape();
+    commands_.push_back({texture, clip_, indices_.size(), 0, SDL_FRect{x, y, w, h}, opaque, ToSdl(tint)});
 }
 
 // --- Output ----------------------------------------------------------------------------------------
 
 void ShapeBatch::Flush(SDL_Renderer* renderer) {
+    CommitShape();
     if (renderer && !commands_.empty()) {
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         std::optional<ClipRect> applied;
         for (const Command& cmd : commands_) {
             if (cmd.indexCount == 0 && !cmd.blit) continue;
@@ -547,16 +582,25 @@ void ShapeBatch::Flush(SDL_Renderer* renderer) {
                 applied = cmd.clip;
             }
             if (cmd.blit) {
+                SDL_SetTextureBlendMode(cmd.texture, cmd.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetTextureColorMod(cmd.texture, cmd.tint.r, cmd.tint.g, cmd.tint.b);
+                SDL_SetTextureAlphaMod(cmd.texture, cmd.tint.a);
                 SDL_RenderCopyF(renderer, cmd.texture, nullptr, &*cmd.blit);
                 ++stats_.drawCalls;
                 continue;
             }
-            if (cmd.texture) SDL_SetTextureBlendMode(cmd.texture, SDL_BLENDMODE_BLEND);
+            if (cmd.texture) {
+                SDL_SetTextureBlendMode(cmd.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureColorMod(cmd.texture, 255, 255, 255);
+                SDL_SetTextureAlphaMod(cmd.texture, 255);
+            }
+            SDL_SetRenderDrawBlendMode(renderer, cmd.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_RenderGeometry(renderer, cmd.texture, vertices_.data(), static_cast<int>(vertices_.size()),
                                indices_.data() + cmd.firstIndex, static_cast<int>(cmd.indexCount));
             ++stats_.drawCalls;
         }
         if (applied) SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     }
     Clear();
 }
@@ -565,6 +609,9 @@ void ShapeBatch::Clear() {
     vertices_.clear();
     indices_.clear();
     commands_.clear();
+    stagedSolid_.clear();
+    stagedBlended_.clear();
+    shapeTexture_ = nullptr;
 }
 
 }  // namespace Platform::Render

@@ -72,17 +72,20 @@ public:
              Engine::Color colour);
     // A ribbon through `points` with a width and a colour per point (local units); round caps
     // close the ends when asked.
+    // `ramped` false leaves the edges hard: only for faint, soft strokes (caustics) where no
+    // one can see the steps, and which then cost a third of the triangles.
     void Stroke(std::span<const Engine::Vector2> points, std::span<const float> widths,
-                std::span<const Engine::Color> colours, bool roundCaps);
+                std::span<const Engine::Color> colours, bool roundCaps, bool ramped = true);
     void Line(Engine::Vector2 a, Engine::Vector2 b, float width, Engine::Color colour, bool roundCaps = true);
 
     // --- Textures --------------------------------------------------------------------------
     // A textured quad with corners in local units (top-left, top-right, bottom-right,
     // bottom-left), the texture's colour multiplied by `tint`.
     void Texture(SDL_Texture* texture, const Engine::Vector2 (&corners)[4], Engine::Color tint);
-    // The whole texture copied into an upright rect of target pixels (no transform, no tint):
-    // the cheapest way to put down a large picture such as the sea's light.
-    void Blit(SDL_Texture* texture, float x, float y, float w, float h);
+    // The whole texture copied into an upright rect of target pixels (no transform): the
+    // cheapest way to put down a picture. `opaque` pictures replace what is under them.
+    void Blit(SDL_Texture* texture, float x, float y, float w, float h, bool opaque = true,
+              Engine::Color tint = Engine::Color::White());
 
     // --- Output ----------------------------------------------------------------------------
     // Draws everything queued, in order, and empties the batch (state stacks are kept).
@@ -103,12 +106,19 @@ private:
         std::size_t firstIndex = 0;
         std::size_t indexCount = 0;
         std::optional<SDL_FRect> blit;  // a plain copy instead of geometry
+        bool opaque = false;            // drawn without blending (much cheaper in software)
+        SDL_Color tint{255, 255, 255, 255};  // of a blit
     };
 
     SDL_Color ToSdl(Engine::Color c) const;  // with the current alpha
     int AddVertex(Engine::Vector2 screen, SDL_Color colour, Engine::Vector2 uv = {0, 0});
+    // Triangles of the shape being built wait here, so that its solid parts can be drawn
+    // without blending and its edge ramps with it, in two draw calls rather than many.
     void AddTriangle(int i0, int i1, int i2);
-    Command& CurrentCommand(SDL_Texture* texture);
+    // Starts a shape (committing the one before) that draws with `texture` (null: colours).
+    void CurrentCommand(SDL_Texture* texture);
+    void CommitShape();
+    void Append(const std::vector<int>& triangles, bool opaque);
     // The core of every filled shape: an outline already in screen pixels, one colour per
     // point, and an optional centre for the fan.
     void EmitConvex(std::span<const Engine::Vector2> screen, std::span<const SDL_Color> rim,
@@ -128,6 +138,8 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Command> commands_;
+    SDL_Texture* shapeTexture_ = nullptr;
+    std::vector<int> stagedSolid_, stagedBlended_;
     Stats stats_;
 };
 

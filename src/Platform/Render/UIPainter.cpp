@@ -130,7 +130,7 @@ void UIPainter::DrawImage(ShapeBatch& batch, const Palette& palette, const UI::I
         if (image.FillAmount() <= 0.0f) return;
         if (image.fillMethod == UI::Image::FillMethod::Radial360) {
             if (image.FillAmount() < 1.0f) {
-                DrawRadial(batch, palette, image, rect, colour, pixelScale, seconds);
+                DrawRadial(batch, image, rect, colour, pixelScale);
                 return;
             }
         } else {
@@ -149,11 +149,7 @@ void UIPainter::DrawImage(ShapeBatch& batch, const Palette& palette, const UI::I
     }
 }
 
-void UIPainter::DrawRadial(ShapeBatch& batch, const Palette& palette, const UI::Image& image, const Rect& rect, Color colour,
-                           float pixelScale, double seconds) {
-    (void)palette;
-    (void)pixelScale;
-    (void)seconds;
+void UIPainter::DrawRadial(ShapeBatch& batch, const UI::Image& image, const Rect& rect, Color colour, float pixelScale) {
     // Origins: bottom, right, top, left; screen angles grow clockwise (y runs down).
     static const float starts[4] = {PI * 0.5f, 0.0f, -PI * 0.5f, PI};
     const float start = starts[std::clamp(image.fillOrigin, 0, 3)];

@@ -117,10 +117,18 @@ void Rays(const Args& a) {
     a.b.Glow(c, reach * 0.5f, Fade(a.c, 0.8f));
 }
 
+// A screen dimmed by the colour, darker still towards its edges.
 void Vignette(const Args& a) {
-    a.b.RoundedRect(a.r.x, a.r.y, a.r.width, a.r.height, 0, Fade(a.c, 0.35f));
-    const Vector2 c = a.Centre();
-    a.b.Glow(c, std::max(a.r.width, a.r.height) * 0.7f, WithAlpha(Color::White(), 0.0f));
+    const Rect& r = a.r;
+    a.b.RoundedRect(r.x, r.y, r.width, r.height, 0, a.c);
+    const Color edge = Fade(Shade(a.c, 0.3f), 0.5f), clear = Fade(a.c, 0.0f);
+    const float band = std::min(r.width, r.height) * 0.25f;
+    const Vector2 top[4] = {{r.x, r.y}, {r.XMax(), r.y}, {r.XMax(), r.y + band}, {r.x, r.y + band}};
+    const Color topC[4] = {edge, edge, clear, clear};
+    a.b.PolygonColours(top, topC);
+    const Vector2 bottom[4] = {{r.x, r.YMax() - band}, {r.XMax(), r.YMax() - band}, {r.XMax(), r.YMax()}, {r.x, r.YMax()}};
+    const Color bottomC[4] = {clear, clear, edge, edge};
+    a.b.PolygonColours(bottom, bottomC);
 }
 
 // --- Icons -------------------------------------------------------------------------------------
@@ -298,15 +306,22 @@ void BoatIcon(const Args& a) {
 }
 
 void StoreIcon(const Args& a) {
+    // A shopping bag: a body that widens towards the bottom, two loops of handle on top.
     const Vector2 c = a.Centre();
     const float r = a.Side() * 0.5f;
     Outlined(a, [&](float grow, Color colour) {
-        const float g = 1.0f + grow;
-        const Vector2 o = c + Vector2{0, grow * r * 0.3f + r * 0.1f};
-        a.b.RoundedRect(o.x - r * 0.6f * g, o.y - r * 0.45f * g, r * 1.2f * g, r * 0.95f * g, r * 0.14f, colour);
-        a.b.Arc(o + Vector2{0, -r * 0.45f}, r * 0.3f, r * (0.12f + grow), PI, PI, colour);
+        const float g = 1.0f + grow * 1.6f;
+        const Vector2 o = c + Vector2{0, grow * r * 0.3f + r * 0.12f};
+        const Vector2 body[4] = {o + Vector2{-r * 0.5f, -r * 0.42f} * g, o + Vector2{r * 0.5f, -r * 0.42f} * g,
+                                 o + Vector2{r * 0.62f, r * 0.55f} * g, o + Vector2{-r * 0.62f, r * 0.55f} * g};
+        a.b.Polygon(body, colour);
+        for (float side : {-0.2f, 0.2f}) {
+            a.b.Arc(o + Vector2{side * r, -r * 0.42f}, r * 0.17f, r * (0.08f + grow), PI, PI, colour);
+        }
     });
-    a.b.Circle(c + Vector2{0, r * 0.15f}, r * 0.15f, Fade(Shade(a.c, 0.7f), 0.45f * a.c.a));
+    // A crease along the top and a star on the front.
+    a.b.Line(c + Vector2{-r * 0.46f, -r * 0.12f}, c + Vector2{r * 0.46f, -r * 0.12f}, r * 0.05f, Fade(Shade(a.c, 0.35f), 0.5f * a.c.a));
+    StarShape(a.b, c + Vector2{0, r * 0.28f}, r * 0.24f, r * 0.1f, Fade(a.palette.Get("ui.accent"), a.c.a));
 }
 
 void VideoIcon(const Args& a) {

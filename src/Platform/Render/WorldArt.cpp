@@ -267,7 +267,8 @@ void SwimmerUnderlay(const Ctx& ctx) {
 void DrawSwimmer(const Ctx& ctx) {
     ShapeBatch& b = ctx.batch;
     const Palette& p = ctx.palette;
-    const float s = ctx.box.x / 0.6f;
+    // Drawn a little larger than its box so the swimmer fills the hole of its life ring.
+    const float s = ctx.box.x / 0.6f * 1.3f;
     const float t = Seconds(ctx);
     const Color skin = Sunk(ctx, p.Get("swimmer.skin")), skinShade = Sunk(ctx, p.Get("swimmer.skinShade"));
     const Color hair = Sunk(ctx, p.Get("swimmer.hair"));
@@ -379,11 +380,14 @@ void DrawCoin(const Ctx& ctx) {
     Star(b, {0, r * 0.02f}, r * 0.4f, r * 0.17f, 0.0f, Fade(mark, 0.9f));
     Star(b, {-r * 0.02f, -r * 0.01f}, r * 0.36f, r * 0.15f, 0.0f, Lighten(face, 0.25f));
     // The shine sweeps across the face every couple of seconds.
-    const float sweep = Engine::Mathf::Repeat(Seconds(ctx) / 2.4f + ctx.phase, 1.0f);
-    const float u = -1.8f * r + sweep * 3.6f * r;
-    const Vector2 n{0.7071f, 0.7071f};
-    const auto band = ClipHalfPlane(ClipHalfPlane(facePts, n, u + r * 0.14f), {-n.x, -n.y}, -(u - r * 0.14f));
-    if (band.size() >= 3) b.Polygon(band, Fade(Color::White(), 0.65f));
+    // The glint crosses in the first third of each cycle and rests the rest of the time.
+    const float cycle = Engine::Mathf::Repeat(Seconds(ctx) / 2.4f + ctx.phase, 1.0f);
+    if (cycle < 0.35f) {
+        const float u = -1.1f * r + cycle / 0.35f * 2.2f * r;
+        const Vector2 n{0.7071f, 0.7071f};
+        const auto band = ClipHalfPlane(ClipHalfPlane(facePts, n, u + r * 0.1f), {-n.x, -n.y}, -(u - r * 0.1f));
+        if (band.size() >= 3) b.Polygon(band, Fade(Color::White(), 0.55f));
+    }
     b.Ellipse({-r * 0.38f, -r * 0.4f}, r * 0.12f, r * 0.08f, Fade(Color::White(), 0.7f));
 }
 

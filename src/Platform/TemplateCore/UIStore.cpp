@@ -116,14 +116,16 @@ void UIStore::PlayHideAnimation() {
     }
 }
 
+bool UIStore::IsTakingTaps() const { return IsPageDisplayed() && hideTweens_.ActiveCount() == 0; }
+
 void UIStore::Close() {
-    if (!IsPageDisplayed()) return;
+    if (!IsTakingTaps()) return;
     AudioController::PlaySound(AudioController::Sounds().buttonSound);
     UIController::HidePage(this);
 }
 
 void UIStore::OnProductClicked(int productId) {
-    if (!IsPageDisplayed()) return;
+    if (!IsTakingTaps()) return;
     Tile* tile = FindTile(productId);
     const std::vector<StoreProduct>* products = StoreController::GetProducts(tab);
     const StoreProduct* product = nullptr;

@@ -95,6 +95,8 @@ private:
         TweenHandle shake;
     };
 
+    // Displayed and not closing.
+    bool IsTakingTaps() const;
     void BuildTiles();
     void Refresh();
     void Shake(Tile& tile);

@@ -145,11 +145,9 @@ void WebClient::Start(const std::shared_ptr<WebTransfer>& transfer) {
     // libcurl keeps the list by pointer; it lives in the handle's private slot until release.
     headerLists_.emplace_back(&t, headers);
 
-    if (curl_multi_add_handle(Multi(multi_), easy) != CURLM_OK) {
-        Release(t);
-        return Refuse(transfer, "the transfer could not be started");
-    }
+    // Handed to libcurl at the next poll, a few per frame (see kMaxStartsPerPoll).
     active_.push_back(transfer);
+    queued_.push_back(transfer);
 }
 
 void WebClient::Refuse(const std::shared_ptr<WebTransfer>& transfer, std::string error) {
@@ -172,6 +170,7 @@ void WebClient::Release(WebTransfer& t) {
         }
     }
     std::erase_if(active_, [&](const std::shared_ptr<WebTransfer>& a) { return a.get() == &t; });
+    std::erase_if(queued_, [&](const std::shared_ptr<WebTransfer>& a) { return a.get() == &t; });
 }
 
 void WebClient::Abort(WebTransfer& t) {
@@ -197,6 +196,19 @@ void WebClient::Poll() {
         }
     }
     if (active_.empty()) return;
+    std::size_t started = 0;
+    while (!queued_.empty() && started < kMaxStartsPerPoll) {
+        std::shared_ptr<WebTransfer> t = queued_.front();
+        queued_.erase(queued_.begin());
+        if (curl_multi_add_handle(Multi(multi_), Easy(*t)) != CURLM_OK) {
+            Release(*t);
+            t->response.result = WebResult::ConnectionError;
+            t->response.error = "the transfer could not be started";
+            Complete(t);
+            continue;
+        }
+        ++started;
+    }
     int running = 0;
     curl_multi_perform(Multi(multi_), &running);
     std::vector<std::pair<std::shared_ptr<WebTransfer>, int>> finished;

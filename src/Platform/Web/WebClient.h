@@ -26,6 +26,10 @@ struct WebTransfer;
 
 class WebClient : public Engine::WorldSystem {
 public:
+    // Opening a connection costs tens of microseconds of system calls; a burst of requests
+    // started in one frame is handed to libcurl this many per frame so that frame stays short.
+    static constexpr std::size_t kMaxStartsPerPoll = 8;
+
     WebClient();
     // Registers with `world` and is polled at the start of each of its frames.
     explicit WebClient(Engine::World& world);
@@ -58,7 +62,8 @@ private:
 
     void* multi_ = nullptr;
     Engine::World* world_ = nullptr;
-    std::vector<std::shared_ptr<WebTransfer>> active_;   // handed to curl
+    std::vector<std::shared_ptr<WebTransfer>> active_;   // sent and not finished (queued_ included)
+    std::vector<std::shared_ptr<WebTransfer>> queued_;   // set up, waiting to be handed to libcurl
     std::vector<std::shared_ptr<WebTransfer>> pending_;  // refused before sending; finish at the next poll
     std::vector<std::pair<const WebTransfer*, void*>> headerLists_;  // libcurl header lists by transfer
 };

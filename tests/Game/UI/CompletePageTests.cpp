@@ -11,6 +11,7 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Text.h"
 #include "UI/UIComplete.h"
+#include "UI/UIGame.h"
 #include "UI/UIMainMenu.h"
 #include "UI/UIPersistent.h"
 
@@ -82,8 +83,14 @@ TEST(CompletePage, TheBackdropContinuesOnlyOnceTheHintHasPoppedIn) {
     EXPECT_EQ(w.CountButton("BlackFade"), 1) << "the page stops taking taps once an exit is chosen";
     EXPECT_EQ(w.Coins(), 12);
     EXPECT_EQ(w.CoinsPaid(), 2) << "paid once";
-    ASSERT_TRUE(w.RunUntil([&] { return w.Shown<Kestrel::UIMainMenu>(); }, 1.0f));
+    EXPECT_FALSE(w.Shown<Kestrel::UIGame>()) << "the second tap, landing on the menu behind, must not start the level";
+    ASSERT_TRUE(w.RunUntil([&] { return !w.Shown<UIComplete>(); }, 1.0f));
+    EXPECT_TRUE(w.Shown<Kestrel::UIMainMenu>());
+    EXPECT_FALSE(w.Level().IsInputActive()) << "the next level waits behind the menu";
+    EXPECT_EQ(w.CountPage("page_shown", "UIMainMenu"), 2) << "the menu came back once";
     EXPECT_EQ(w.FindComponent<Platform::UI::Text>("CoinsAmount")->text, "12") << "the balance shows the new amount";
+    ASSERT_TRUE(w.Click("TapToPlayButton"));
+    EXPECT_TRUE(w.Shown<Kestrel::UIGame>()) << "and the menu works once the page has gone";
     EXPECT_EQ(w.LevelIndex(), 1);
     EXPECT_TRUE(Platform::TemplateCore::SaveController::IsSaveRequired());
 }

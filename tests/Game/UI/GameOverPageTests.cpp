@@ -23,8 +23,10 @@ TEST(GameOverPage, SkipWithNoVideoRetriesAtOnceAsNoThanksDoes) {
         EXPECT_EQ(w.CountSounds("buttonSound"), 1);
         EXPECT_EQ(w.Count("level_loaded"), loads + 1) << "the same level once more";
         EXPECT_EQ(w.LevelIndex(), 0);
-        ASSERT_TRUE(w.RunUntil([&] { return w.Shown<Kestrel::UIMainMenu>(); }, 1.5f));
-        EXPECT_FALSE(w.Shown<UIGameOver>());
+        ASSERT_TRUE(w.RunUntil([&] { return !w.Shown<UIGameOver>(); }, 1.5f));
+        EXPECT_TRUE(w.Shown<Kestrel::UIMainMenu>());
+        EXPECT_FALSE(w.Level().IsInputActive()) << "the second tap fell on the menu behind and must not start the level";
+        EXPECT_EQ(w.CountButton("TapToPlayButton"), 1) << "only the tap that started the lost level";
         EXPECT_EQ(w.log.Count("--> ShowInterstitialAdsIfNeeded()"), 1) << "an interstitial occasion follows the retry";
     }
 }
@@ -43,9 +45,26 @@ TEST(GameOverPage, AWatchedVideoSkipsAndAnUnfinishedOneRetries) {
         video->Finish(rewarded);
         video->Finish(rewarded);  // a second answer changes nothing
         EXPECT_EQ(w.LevelIndex(), rewarded ? 1 : 0);
-        ASSERT_TRUE(w.RunUntil([&] { return w.Shown<Kestrel::UIMainMenu>(); }, 1.5f));
+        ASSERT_TRUE(w.RunUntil([&] { return !w.Shown<UIGameOver>(); }, 1.5f));
+        EXPECT_TRUE(w.Shown<Kestrel::UIMainMenu>());
         EXPECT_EQ(w.LevelIndex(), rewarded ? 1 : 0);
     }
+}
+
+TEST(GameOverPage, TheGamePageLeftUpAfterALossStaysOutOfTheMenusWay) {
+    PagesWorld w({.levels = {FarAwayLevel(0)}});
+    w.Lose();
+    w.Run(0.5f);
+    ASSERT_TRUE(w.Click("NoThanksButton"));
+    ASSERT_TRUE(w.RunUntil([&] { return !w.Shown<UIGameOver>(); }, 1.5f));
+    ASSERT_TRUE(w.Shown<Kestrel::UIGame>()) << "the flow leaves the game page up after a loss";
+    EXPECT_FALSE(w.IsVisible("SkipButton")) << "but it steps back while the menu is up";
+    EXPECT_FALSE(w.IsVisible("UndoButton"));
+    ASSERT_TRUE(w.Click("TapToPlayButton"));
+    w.Step();
+    EXPECT_TRUE(w.IsVisible("SkipButton")) << "and comes back with play";
+    EXPECT_TRUE(w.Click("UndoButton"));
+    EXPECT_EQ(w.CountButton("UndoButton"), 1);
 }
 
 TEST(GameOverPage, TheHintPopsAfterTheSkipButtonAndOnlyThenTheBackdropRetries) {

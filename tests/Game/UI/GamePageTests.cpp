@@ -89,6 +89,8 @@ TEST(GamePage, SkipWithNoVideoOnlyClicksAndAWatchedVideoSkipsTheLevel) {
     ASSERT_TRUE(w.Click("SkipButton"));
     EXPECT_EQ(video->requests, 2) << "each tap asks again";
     ASSERT_EQ(video->tokens.size(), 2u);
+    EXPECT_EQ(video->tokens[0].size(), 16u) << "a one-time token of the hub's";
+    EXPECT_NE(video->tokens[0], video->tokens[1]) << "a fresh token per request";
     video->Finish(false);
     w.Run(0.5f);
     EXPECT_EQ(w.LevelIndex(), 0) << "closed before its reward: the level goes on";
@@ -97,8 +99,8 @@ TEST(GamePage, SkipWithNoVideoOnlyClicksAndAWatchedVideoSkipsTheLevel) {
     ASSERT_TRUE(w.Click("SkipButton"));
     video->Finish(true);
     EXPECT_EQ(w.LevelIndex(), 1);
-    ASSERT_TRUE(w.RunUntil([&] { return w.Shown<Kestrel::UIMainMenu>(); }, 1.0f)) << "the menu comes back with the next level";
-    EXPECT_FALSE(w.Shown<UIGame>());
+    EXPECT_TRUE(w.Shown<Kestrel::UIMainMenu>()) << "the menu comes back with the next level";
+    ASSERT_TRUE(w.RunUntil([&] { return !w.Shown<UIGame>(); }, 1.0f));
 }
 
 TEST(GamePage, ARewardThatArrivesAfterTheLevelEndedSkipsNothing) {

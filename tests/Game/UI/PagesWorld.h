@@ -18,6 +18,7 @@
 #include "App/GameScene.h"
 #include "App/GameTemplates.h"
 #include "Brio/Scripts/AdsManager.h"
+#include "Brio/Scripts/HubloDataManager.h"
 #include "CharacterBehaviour.h"
 #include "CollectableBehavior.h"
 #include "Controllers/GameController.h"
@@ -84,7 +85,7 @@ struct PagesWorldOptions {
     int levelIndex = 0;
     int coins = 0;  // the balance before the game starts
     // An existing data directory (a second run of the game); empty: a fresh one.
-    std::filesystem::path dataDir;
+    std::filesystem::path dataDir{};
 };
 
 class PagesWorld {
@@ -117,8 +118,9 @@ public:
 
         world.AddSystem(&tweens);
         UI::EventSystem::Install(world);
-        // The advertisement manager as start-up makes it (it survives the game scene's load).
+        // The managers as start-up makes them (they survive the game scene's load).
         GameObject::Create("AdsManager")->AddComponent<Brio::AdsManager>();
+        GameObject::Create("HubloDataManager")->AddComponent<Brio::HubloDataManager>();
         App::RegisterGameTemplates();
         world.Scenes().Register(App::GameScene::GAME_SCENE, [this] { App::GameScene::BuildGameScene(&database_); });
         world.Scenes().LoadSceneNow(App::GameScene::GAME_SCENE);

@@ -196,6 +196,21 @@ TEST_F(EngineTest, ApplicationEventsArriveAtTheStartOfTheNextFrame) {
     EXPECT_EQ(f->seen, std::vector<bool>{false});
 }
 
+TEST(GameObjectTest, ComponentLookupInChildrenFindsTheFirstInTreeOrder) {
+    World world;
+    struct Marker : Component {};
+    GameObject* root = GameObject::Create("Root");
+    GameObject* first = GameObject::Create("First", root);
+    GameObject::Create("Empty", root);
+    GameObject* deep = GameObject::Create("Deep", first);
+    Marker* inDeep = deep->AddComponent<Marker>();
+    EXPECT_EQ(root->GetComponentInChildren<Marker>(), inDeep) << "a later sibling without one must not hide it";
+    deep->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Marker>(), nullptr);
+    EXPECT_EQ(root->GetComponentInChildren<Marker>(true), inDeep);
+    EXPECT_EQ(deep->GetComponentInParent<Transform>(), &deep->GetTransform());
+}
+
 TEST(TransformTest, ParentingKeepsWorldPoseAndEulerRoundTrips) {
     World world;
     GameObject* parent = GameObject::Create("P");

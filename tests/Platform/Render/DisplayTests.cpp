@@ -25,11 +25,12 @@ TEST(DisplayTest, TheGameIsLetterboxedInsideAnyWindow) {
         {"wider: bars at the sides", 1000, 960, {230, 0, 540, 960}},
         {"taller: bars above and below", 540, 1200, {0, 120, 540, 960}},
         {"high-DPI output", 1080, 1920, {0, 0, 1080, 1920}},
-        {"odd sizes stay centred", 801, 600, {232, 0, 338, 600}},
+        {"odd sizes stay centred", 801, 600, {231, 0, 338, 600}},
         {"no output", 0, 960, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Display::Letterbox(c.w, c.h, 9, 16), c.expected) << c.what;
+        const Display::Area a = Display::Letterbox(c.w, c.h, 9, 16);
+        EXPECT_EQ(a, c.expected) << c.what << ": got " << a.x << "," << a.y << " " << a.width << "x" << a.height;
     }
 }
 

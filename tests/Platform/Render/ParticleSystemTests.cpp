@@ -11,6 +11,7 @@ namespace Platform::Render {
 namespace {
 
 using Testing::RenderTestScene;
+using Engine::GameObject;
 
 TEST(ParticleSystemTest, ABurstEmitsOnceAndIsOverWhenItsParticlesAreGone) {
     RenderTestScene scene;

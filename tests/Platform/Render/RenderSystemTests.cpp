@@ -22,6 +22,10 @@ namespace Platform::Render {
 namespace {
 
 using Testing::RenderTestScene;
+using Engine::Color;
+using Engine::GameObject;
+using Engine::Vector2;
+using Engine::Vector3;
 using Testing::ScreenOf;
 
 // The middle value of each channel over a small patch: thin ripples and glints drawn over the

@@ -70,7 +70,9 @@ TEST(RibbonGeometryTest, DashesCutTheLineByLength) {
         for (const auto& d : dashes) {
             ASSERT_GE(d.size(), 2u);
             const float len = RibbonGeometry::Length(d);
-            if (c.dash > 0) EXPECT_LE(len, c.dash + 1e-4);
+            if (c.dash > 0) {
+                EXPECT_LE(len, c.dash + 1e-4);
+            }
         }
     }
 }

@@ -92,17 +92,43 @@ TEST(ShapeBatchTest, EdgesFadeOverAboutOnePixelAndInsidesAreSolid) {
 }
 
 TEST(ShapeBatchTest, BigShapesHaveNoSeamsInside) {
-    // A large disc is built of many triangles; none of their shared edges may show.
-    Canvas canvas(200, 200);
-    canvas.Draw([](ShapeBatch& b) {
-        b.Circle({100, 100}, 90, Color::White());
-        b.RoundedRect(60, 60, 80, 80, 20, Color{1, 0, 0, 1});
-    });
-    for (int y = 20; y < 180; y += 3) {
-        for (int x = 20; x < 180; x += 3) {
-            const float dx = static_cast<float>(x) - 100, dy = static_cast<float>(y) - 100;
-            if (std::sqrt(dx * dx + dy * dy) < 88) ASSERT_EQ(canvas.Alpha(x, y), 255) << "at " << x << "," << y;
+    // Large shapes are built of many triangles; none of their shared edges may show.
+    struct Case {
+        const char* what;
+        std::function<void(ShapeBatch&)> draw;
+        std::function<bool(float x, float y)> inside;  // well inside the shape
+    };
+    const Case cases[] = {
+        {"disc", [](ShapeBatch& b) { b.Circle({100, 100}, 90, Color::White()); },
+         [](float x, float y) { return std::hypot(x + 0.5f - 100, y + 0.5f - 100) < 87.5f; }},
+        {"rounded panel", [](ShapeBatch& b) { b.RoundedRect(10, 30, 180, 140, 30, Color::White()); },
+         [](float x, float y) { return x > 40 && x < 160 && y > 33 && y < 167; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas canvas(200, 200);
+        canvas.Draw(c.draw);
+        int checked = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                if (!c.inside(static_cast<float>(x), static_cast<float>(y))) continue;
+                ++checked;
+                ASSERT_EQ(canvas.Alpha(x, y), 255) << "at " << x << "," << y;
+            }
         }
+        EXPECT_GT(checked, 0);
+    }
+}
+
+TEST(ShapeBatchTest, AGlowFadesSmoothlyToNothing) {
+    Canvas canvas(200, 200);
+    canvas.Draw([](ShapeBatch& b) { b.Glow({100.5f, 100.5f}, 80, Color::White()); });
+    const std::vector<int> row = Row(canvas, 100, 100, 190);
+    EXPECT_GT(row.front(), 235) << Describe(row);
+    EXPECT_EQ(row[81], 0) << Describe(row);
+    for (std::size_t i = 1; i < row.size(); ++i) {
+        EXPECT_LE(row[i], row[i - 1]) << Describe(row);
+        EXPECT_LE(row[i - 1] - row[i], 12) << "no hard step: " << Describe(row);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "Platform/Animator/Animator.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
 #include "Platform/TemplateCore/FloatingCloud.h"
 #include "Platform/TemplateCore/TweenManager.h"

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
 #include "Platform/TemplateCore/CurrenciesController.h"
 #include "Platform/TemplateCore/CurrencyPanel.h"

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Log.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/World.h"
 #include "Platform/TemplateCore/CurrenciesController.h"
@@ -40,6 +41,7 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
     void Build() {
+        world.reset();  // one world at a time
         world = std::make_unique<Engine::World>();
         world->AddSystem(&tweens);
         Engine::GameObject* holder = world->CreateObject("Holder");

@@ -108,6 +108,19 @@ protected:
         return out;
     }
 
+    // Peers live longer than the world: the world's client closes its kept-alive connections
+    // first, so a peer stops at once instead of waiting out its keep-alive time.
+    EchoServer& Echo() {
+        if (!echo) echo = std::make_unique<EchoServer>();
+        return *echo;
+    }
+    DevserverTest::TestDevServer& Peer(std::vector<Devserver::Fault> faults = {}, bool tls = false) {
+        peers.push_back(std::make_unique<DevserverTest::TestDevServer>(std::move(faults), tls));
+        return *peers.back();
+    }
+
+    std::unique_ptr<EchoServer> echo;
+    std::vector<std::unique_ptr<DevserverTest::TestDevServer>> peers;
     Engine::LogCapture log;
     Engine::World world;
     std::vector<nlohmann::ordered_json> journal;
@@ -164,7 +177,7 @@ TEST(RedactorTest, AddressesAndTextsLoseTheirSecrets) {
 }
 
 TEST_F(WebRequestTest, PostSendsTheRawBodyAndHeadersAndJournalsTheTransfer) {
-    EchoServer peer;
+    EchoServer& peer = Echo();
     BuildSettings::Set("api_secret", "Qm7xT2pL9vK4sR8nW3yZ1a");
     const std::string body = "{\"user\":\"u\xC3\xA9\",\"data\":\"\"}" + std::string(4000, ' ');  // large enough that curl would ask for 100-continue
     WebRequest request = WebRequest::Post(peer.Url("/echo?q=1&api_secret=Qm7xT2pL9vK4sR8nW3yZ1a"), body);
@@ -192,7 +205,7 @@ TEST_F(WebRequestTest, PostSendsTheRawBodyAndHeadersAndJournalsTheTransfer) {
 }
 
 TEST_F(WebRequestTest, FailuresEndInOneCompletionWithTheirReading) {
-    EchoServer peer;
+    EchoServer& peer = Echo();
     struct Case {
         std::string name;
         std::function<WebRequest()> make;
@@ -219,7 +232,7 @@ TEST_F(WebRequestTest, FailuresEndInOneCompletionWithTheirReading) {
              return r;
          }, WebResult::DataProcessingError, "larger than 1048576 bytes"},
         {"too slow", [&] {
-             auto r = WebRequest::Get(peer.Url("/slow?ms=3000"));
+             auto r = WebRequest::Get(peer.Url("/slow?ms=1200"));
              r.SetTimeouts(1000ms, 300ms);
              return r;
          }, WebResult::ConnectionError, "Timeout"},
@@ -244,7 +257,7 @@ TEST_F(WebRequestTest, FailuresEndInOneCompletionWithTheirReading) {
 }
 
 TEST_F(WebRequestTest, ADroppedConnectionIsAConnectionError) {
-    DevserverTest::TestDevServer peer({DevserverTest::MakeFault("drop")});
+    auto& peer = Peer({DevserverTest::MakeFault("drop")});
     WebRequest request = WebRequest::Post(peer.Base() + "/pre_ads", "{}");
     const WebResponse r = Run(request);
     EXPECT_EQ(r.result, WebResult::ConnectionError) << r.error;
@@ -269,7 +282,7 @@ public:
 };
 
 TEST_F(WebRequestTest, ARoutineWaitsForItsTransferWhileFramesGoOn) {
-    EchoServer peer;
+    EchoServer& peer = Echo();
     auto* waiter = Engine::GameObject::Create("Waiter")->AddComponent<Waiter>();
     waiter->url = peer.Url("/slow?ms=300");
     waiter->StartCoroutine(waiter->Fetch());
@@ -281,10 +294,10 @@ TEST_F(WebRequestTest, ARoutineWaitsForItsTransferWhileFramesGoOn) {
 }
 
 TEST_F(WebRequestTest, StoppingTheWaitingRoutineAbortsTheTransfer) {
-    EchoServer peer;
+    EchoServer& peer = Echo();
     auto* owner = Engine::GameObject::Create("Waiter");
     auto* waiter = owner->AddComponent<Waiter>();
-    waiter->url = peer.Url("/slow?ms=2000");
+    waiter->url = peer.Url("/slow?ms=800");
     waiter->StartCoroutine(waiter->Fetch());
     WebTest::PumpFor(world, 100ms);
     EXPECT_EQ(WebClient::Current().InFlight(), 1u);
@@ -297,8 +310,8 @@ TEST_F(WebRequestTest, StoppingTheWaitingRoutineAbortsTheTransfer) {
 }
 
 TEST_F(WebRequestTest, TlsPeersAreVerifiedAgainstTheConfiguredCaFile) {
-    DevserverTest::TestDevServer peer({}, true);
-    DevserverTest::TestDevServer stranger({}, true);  // a different self-signed certificate
+    auto& peer = Peer({}, true);
+    auto& stranger = Peer({}, true);  // a different self-signed certificate
 
     BuildSettings::Set("ca_file", peer.Server().CaFile().string());
     WebRequest trusted = WebRequest::Get(peer.Base() + "/remote-config");
@@ -316,7 +329,7 @@ TEST_F(WebRequestTest, TlsPeersAreVerifiedAgainstTheConfiguredCaFile) {
 }
 
 TEST_F(WebRequestTest, TexturesAreDecodedFromTheDownloadedPicture) {
-    DevserverTest::TestDevServer peer;
+    auto& peer = Peer();
     WebRequest icon = WebRequest::GetTexture(peer.Base() + "/icons/com.ferrox.jellylink.png");
     const WebResponse r = Run(icon);
     ASSERT_EQ(r.result, WebResult::Success) << r.error;

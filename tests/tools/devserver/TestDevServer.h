@@ -80,14 +80,15 @@ public:
     TestDevServer(const TestDevServer&) = delete;
     TestDevServer& operator=(const TestDevServer&) = delete;
 
-    Devserver::DevServer& Server() { return *server_; }
+    Devserver::DevServer& Server() const { return *server_; }
     std::string Base() const { return server_->BaseUrl(); }
     const fs::path& State() const { return state_; }
     const Devserver::KeyStore::Secrets& Secrets() const { return server_->Keys().GetSecrets(); }
 
     // Puts the server's game settings into the build settings (what --settings would do).
     void ApplySettings() const {
-        for (const auto& [key, value] : server_->GameSettings().items()) Platform::Application::BuildSettings::Set(key, value.get<std::string>());
+        const nlohmann::ordered_json settings = server_->GameSettings();
+        for (const auto& [key, value] : settings.items()) Platform::Application::BuildSettings::Set(key, value.get<std::string>());
     }
 
     // GET of a record view, straight over a socket (not through the game's web layer).

@@ -4,7 +4,9 @@
 #include "Platform/Engine/GameObject.h"
 #include "Platform/TemplateCore/Tween.h"
 #include "Platform/TemplateCore/TweenExtensions.h"
+#include "Platform/TemplateCore/UIController.h"
 #include "Platform/UI/CanvasGroup.h"
+#include "UI/UIMainMenu.h"
 
 namespace Kestrel {
 
@@ -48,6 +50,16 @@ void UIGame::FadeTo(float alpha) {
 bool UIGame::AreButtonsFaded() const {
     const Platform::UI::CanvasGroup* undo = undoButtonGroup.Get();
     return undo ? undo->ClampedAlpha() < 1.0f : fadeTarget < 1.0f;
+}
+
+void UIGame::LateUpdate() {
+    Platform::UI::CanvasGroup* group = pageGroup.Get();
+    if (!group) return;
+    const UIMainMenu* menu = Platform::TemplateCore::UIController::GetPage<UIMainMenu>();
+    const bool underMenu = menu && menu->IsPageDisplayed() && !menu->IsClosing();
+    group->alpha = underMenu ? 0.0f : 1.0f;
+    group->interactable = !underMenu;
+    group->blocksRaycasts = !underMenu;
 }
 
 void UIGame::OnDestroy() {

@@ -28,6 +28,10 @@ public:
     Platform::Engine::Handle<Platform::UI::CanvasGroup> skipButtonGroup;
     Platform::Engine::Handle<Platform::UI::CanvasGroup> undoButtonGroup;
     Platform::Engine::Handle<Platform::Engine::GameObject> tutorialHand;
+    // The whole page's group. After a lost level the game flow leaves this page up under the
+    // menu; while the menu is up (and not closing) the page steps back: nothing of it is drawn
+    // or pressed, so the menu is not cluttered with undo and skip.
+    Platform::Engine::Handle<Platform::UI::CanvasGroup> pageGroup;
 
     void Initialise() override {}
     void PlayShowAnimation() override;
@@ -40,6 +44,7 @@ public:
     // True as soon as the undo group's opacity has left 1 (also in the middle of an unfade).
     bool AreButtonsFaded() const;
 
+    void LateUpdate() override;
     void OnDestroy() override;
 
     std::string TypeName() const override { return "Kestrel::UIGame"; }

@@ -7,9 +7,13 @@
 #include "Platform/TemplateCore/TweenExtensions.h"
 #include "Platform/TemplateCore/UIController.h"
 #include "Platform/TemplateCore/UISafeArea.h"
+#include "Platform/TemplateCore/UIStore.h"
+#include "Platform/UI/GraphicRaycaster.h"
 #include "Platform/UI/PointerEventData.h"
 #include "Platform/UI/RectTransform.h"
 #include "UI/Main Menu/UIMainMenuButton.h"
+#include "UI/UIComplete.h"
+#include "UI/UIGameOver.h"
 #include "UI/UIPersistent.h"
 
 namespace Kestrel {
@@ -90,8 +94,24 @@ void UIMainMenu::HideTapToPlayText(bool immediately) {
                                                 Ease::Type::CubicOut, Ease::Type::CubicIn);
 }
 
+bool UIMainMenu::IsCoveredByAnotherPage() const {
+    UIController* ui = UIController::Instance();
+    if (!ui) return false;
+    for (const auto& handle : ui->Pages()) {
+        const Platform::TemplateCore::UIPage* page = handle.Get();
+        if (!page || page == this || !page->IsPageDisplayed()) continue;
+        if (dynamic_cast<const CoveRun::UIPersistent*>(page)) continue;  // always under the menu
+        const Platform::UI::GraphicRaycaster* input = page->Raycaster();
+        const bool closing = input && !input->Enabled();
+        const bool inFront = dynamic_cast<const UIComplete*>(page) || dynamic_cast<const UIGameOver*>(page) ||
+                             dynamic_cast<const Platform::TemplateCore::UIStore*>(page);
+        if (closing || inFront) return true;
+    }
+    return false;
+}
+
 void UIMainMenu::OnPointerDown(const Platform::UI::PointerEventData& eventData) {
-    if (!IsPageDisplayed()) return;
+    if (!IsPageDisplayed() || IsCoveredByAnotherPage()) return;
     // Presses on the page are the menu's one control: journalled like a button, by the name of
     // the element pressed.
     const Platform::Engine::GameObject* pressed = eventData.pointerCurrentRaycast;

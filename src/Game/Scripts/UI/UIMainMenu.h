@@ -57,8 +57,15 @@ public:
     void OnPointerDown(const Platform::UI::PointerEventData& eventData) override;
     // Raises OnTapToPlay while the page is displayed (what a press on the page does).
     void TapToPlay();
+    // Whether a page in front of the menu still holds the screen: the level complete, game
+    // over or store page, or any page that is closing. The game flow shows the menu while
+    // such a page is still animating out; a press that lands on the menu meanwhile (the second
+    // tap of a double tap on continue) must not start the level, nor open the store, under it.
+    bool IsCoveredByAnotherPage() const;
 
     bool IsPulsing() const { return tapToPlayPingPong.IsActive(); }
+    // Between a hide request and the report that the page has closed.
+    bool IsClosing() const { return hideDelay.IsActive(); }
 
     void OnDestroy() override;
 

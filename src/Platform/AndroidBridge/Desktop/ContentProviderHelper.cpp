@@ -5,6 +5,7 @@
 #include "Platform/AndroidBridge/Desktop/DesktopAndroidClasses.h"
 #include "Platform/AndroidBridge/Desktop/HubCipher.h"
 #include "Platform/AndroidBridge/Desktop/HubStore.h"
+#include "Platform/AndroidBridge/Desktop/HubStoreReader.h"
 #include "Platform/AndroidBridge/Desktop/VpnDetector.h"
 #include "Platform/AndroidBridge/JavaException.h"
 
@@ -40,13 +41,16 @@ const std::string& RequireText(const JavaValue& v, const char* what) {
     }
 }
 
-// Runs `work` on a freshly opened store; `absent` is the answer when there is no store.
+// Runs `work` on the store; `absent` is the answer when there is no store. Reads use the kept
+// connection, writes a fresh one that may migrate an older schema.
 template <class Work>
 JavaValue WithStore(HubStore::Access access, JavaValue absent, Work work) {
     try {
+        if (access == HubStore::Access::Read) return work(HubStoreReader::Get());
         HubStore store(HubStore::DefaultPath(), access, HubStore::kGameBusyTimeout);
         return work(store);
     } catch (const HubStoreError& e) {
+        HubStoreReader::Drop();
         if (e.GetKind() == HubStoreError::Kind::Missing) return absent;
         Rethrow(e);
     }

@@ -4,6 +4,7 @@
 
 #include "Platform/AndroidBridge/Desktop/AppLauncher.h"
 #include "Platform/AndroidBridge/Desktop/HubStore.h"
+#include "Platform/AndroidBridge/Desktop/HubStoreReader.h"
 #include "Platform/AndroidBridge/JavaException.h"
 
 namespace Platform::AndroidBridge::Desktop {
@@ -20,9 +21,9 @@ const std::string& RequireText(const JavaValue& v, const char* what) {
 // The registry entry of an installed app, or none (not installed, or the hub has no store).
 std::optional<HubStore::App> InstalledApp(const std::string& package) {
     try {
-        HubStore store(HubStore::DefaultPath(), HubStore::Access::Read, HubStore::kGameBusyTimeout);
-        return store.FindApp(package);
+        return HubStoreReader::Get().FindApp(package);
     } catch (const HubStoreError&) {
+        HubStoreReader::Drop();
         return std::nullopt;
     }
 }

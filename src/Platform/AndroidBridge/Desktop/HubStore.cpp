@@ -127,24 +127,27 @@ HubStore::HubStore(const std::filesystem::path& file, Access access, std::chrono
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (access == Access::Create) flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
-    if (rc != SQLITE_OK) Fail(rc, "cannot open the hub store");
+    // A constructor that throws runs no destructor: the connection is closed here instead.
+    try {
+        if (rc != SQLITE_OK) Fail(rc, "cannot open the hub store");
+        Configure(access, busyTimeout);
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+void HubStore::Configure(Access access, std::chrono::milliseconds busyTimeout) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
     // The WAL and its index stay on disk between connections: the game opens one for every
-    // plug-in call, and recreating them (with a checkpoint at each close) would cost far more
-    // than the call itself. Writers still checkpoint as the WAL grows.
+    // write, and recreating them (with a checkpoint at each close) would cost far more than
+    // the call itself. Writers still checkpoint as the WAL grows.
     int persist = 1;
     sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     if (access == Access::Read) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    {
-        Statement version(*this, "PRAGMA user_version");
-        version_ = version.Step() ? static_cast<int>(version.Int(0)) : 0;
-    }
-    if (version_ > kSchemaVersion) {
-        throw HubStoreError(HubStoreError::Kind::NewerSchema, "the hub store " + file.string() + " was written by a newer hub (schema " +
-                                                                  std::to_string(version_) + ", this build knows " +
-                                                                  std::to_string(kSchemaVersion) + "); it was left as it is");
-    }
+    Refresh();
     if (access == Access::Create) {
         // Persistent in the file: every later connection, the game's too, works in WAL mode.
         Statement(*this, "PRAGMA journal_mode=WAL").Run();
@@ -154,6 +157,18 @@ HubStore::HubStore(const std::filesystem::path& file, Access access, std::chrono
 }
 
 HubStore::~HubStore() { sqlite3_close_v2(db_); }
+
+void HubStore::Refresh() {
+    {
+        Statement version(*this, "PRAGMA user_version");
+        version_ = version.Step() ? static_cast<int>(version.Int(0)) : 0;
+    }
+    if (version_ > kSchemaVersion) {
+        throw HubStoreError(HubStoreError::Kind::NewerSchema, "the hub store " + file_.string() + " was written by a newer hub (schema " +
+                                                                  std::to_string(version_) + ", this build knows " +
+                                                                  std::to_string(kSchemaVersion) + "); it was left as it is");
+    }
+}
 
 void HubStore::Fail(int code, const std::string& what) const {
     const int primary = code & 0xff;

@@ -52,6 +52,9 @@ public:
     HubStore& operator=(const HubStore&) = delete;
 
     int SchemaVersion() const { return version_; }
+    // Reads the schema version again (another program may have upgraded the store since this
+    // connection opened); throws HubStoreError(NewerSchema) for a store this build must not read.
+    void Refresh();
 
     // Android package names: dot-separated segments of letters, digits and "_", each starting
     // with a letter, at least two segments, at most 255 characters. Nothing else can reach a
@@ -126,6 +129,7 @@ private:
     class Statement;
     class Transaction;
 
+    void Configure(Access access, std::chrono::milliseconds busyTimeout);
     void Migrate();
     [[noreturn]] void Fail(int code, const std::string& what) const;
     bool HasSchema() const { return version_ > 0; }

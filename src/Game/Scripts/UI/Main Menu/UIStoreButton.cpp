@@ -16,6 +16,10 @@ using Platform::TemplateCore::UIStore;
 void UIStoreButton::Start() { ListenToClicks(); }
 
 void UIStoreButton::OnButtonClicked() {
+    // A press while the menu is closing or still under a page that animates out would open the
+    // store under that page's return to the menu.
+    UIMainMenu* menu = UIController::GetPage<UIMainMenu>();
+    if (menu && (!menu->IsPageDisplayed() || menu->IsCoveredByAnotherPage())) return;
     UIMainMenuButton::OnButtonClicked();
     UIController* ui = UIController::Instance();
     if (!ui || !UIController::GetPage<UIStore>()) {
