@@ -59,7 +59,7 @@ void BM_DevserverPreAdsUnderLoad(benchmark::State& state) {
     }
 
     std::vector<double> latencies(kRequests);
-    std::atomic<int> next{0}, ok{0};
+    std::atomic<int> next{0}, ok{0}, failures{0};
     double seconds = 0;
     for (auto _ : state) {
         const auto begin = Clock::now();
@@ -68,12 +68,18 @@ void BM_DevserverPreAdsUnderLoad(benchmark::State& state) {
             clients.emplace_back([&] {
                 httplib::Client client("127.0.0.1", server.Port());
                 client.set_keep_alive(true);
+                client.set_tcp_nodelay(true);  // as the game's client does; else delayed ACKs add 40 ms
+                client.set_read_timeout(60, 0);
                 httplib::Headers headers{{"x-api-token", token}};
                 for (int i = next++; i < kRequests; i = next++) {
                     const auto t0 = Clock::now();
                     auto r = client.Post("/pre_ads", headers, bodies[static_cast<std::size_t>(i)], "application/json");
                     latencies[static_cast<std::size_t>(i)] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-                    if (r && r->status == 200 && Json::parse(r->body).contains("data")) ++ok;
+                    if (r && r->status == 200 && Json::parse(r->body).contains("data")) {
+                        ++ok;
+                    } else if (failures++ < 5) {
+                        std::fprintf(stderr, "request %d: %s\n", i, r ? (std::to_string(r->status) + " " + r->body).c_str() : httplib::to_string(r.error()).c_str());
+                    }
                 }
             });
         }

@@ -21,6 +21,7 @@
 #include "App/GameApp.h"
 #include "Platform/Engine/World.h"
 #include "Platform/Render/OffscreenRenderer.h"
+#include "Platform/TemplateCore/AudioController.h"
 #include "Platform/TemplateCore/FloatingCloud.h"
 #include "Platform/TemplateCore/UIController.h"
 #include "Platform/TemplateCore/UIStore.h"
@@ -154,15 +155,18 @@ BENCHMARK(PageShowHide<Platform::TemplateCore::UIStore>)->Unit(benchmark::kMilli
 
 // 20 coins flying from the level complete page's reward to its balance. The figure is held by
 // the game's own frame (input, update, tweens, the UI tree: everything but the rasteriser), which
-// must stay under 8 ms at every frame of the flight; what the icons add to the drawn picture is
-// reported beside it ("added_draw_ms": the median drawn frame in flight against the page at
-// rest), as the software rasteriser alone spends more than 8 ms on the level under the page.
+// must stay under 8 ms at every frame of the flight. The drawn frames are reported beside it
+// (in flight and at rest), as the software rasteriser alone spends more than 8 ms on the level
+// and the page under the coins.
 void CoinFlyTwentyIcons(benchmark::State& state) {
     DrawnGame game;
     if (!game.Ok()) {
         state.SkipWithError("the game or the offscreen renderer did not start");
         return;
     }
+    // By the time of any flight the player has tapped and picked coins: the sounds (made on
+    // first use) exist already.
+    Platform::TemplateCore::AudioController::Sounds();
     auto* complete = UIController::GetPage<Kestrel::UIComplete>();
     UIController::ShowPage(complete);
     game.Frames(200);
@@ -192,7 +196,8 @@ void CoinFlyTwentyIcons(benchmark::State& state) {
     }
     state.counters["max_step_ms"] = worstStep;
     state.counters["max_drawn_frame_ms"] = worstDrawn;
-    state.counters["added_draw_ms"] = Median(drawn) - Median(rest);
+    state.counters["median_drawn_frame_ms"] = Median(drawn);
+    state.counters["rest_drawn_frame_ms"] = Median(rest);
     if (worstStep > COIN_FLY_FRAME_LIMIT_MS) {
         state.SkipWithError(("a frame of the coin flight took " + std::to_string(worstStep) + " ms (limit 8 ms)").c_str());
     }

@@ -262,6 +262,14 @@ bool DevServer::ApplyFaults(Exchange& x) {
                 x.res.status = 200;
                 x.res.set_content("{\"user\":\"\",\"data\":", "application/json");
                 return true;
+            case Fault::Kind::Empty:
+                x.record.verdict = "fault";
+                x.record.detail = "injected fault empty";
+                x.res.status = 200;
+                x.res.set_content("", "application/json");
+                return true;
+            case Fault::Kind::BadSignature:
+                break;  // the backend handlers sign wrongly; see Backend
             case Fault::Kind::Drop:
                 x.record.verdict = "fault";
                 x.record.detail = "injected fault drop";
@@ -313,7 +321,15 @@ void DevServer::Backend(Exchange& x, BackendEndpoint endpoint) {
             break;
     }
     r.verdict = "ok";
-    Answer(x.res, 200, {{"user", user}, {"data", WireCrypto::Sign(keys_.ServerPrivate(), payload.dump())}});
+    EVP_PKEY* signer = keys_.ServerPrivate();
+    for (const Fault& f : faults_.For(x.req.path)) {
+        if (f.kind != Fault::Kind::BadSignature) continue;
+        // The work is done and counted; only the answer cannot be trusted by the game.
+        signer = keys_.ClientPrivate();
+        r.verdict = "fault";
+        r.detail = "injected fault badsig (the request was counted)";
+    }
+    Answer(x.res, 200, {{"user", user}, {"data", WireCrypto::Sign(signer, payload.dump())}});
 }
 
 void DevServer::HallOfFame(Exchange& x) { Backend(x, BackendEndpoint::HallOfFame); }

@@ -30,10 +30,14 @@ std::optional<Fault> Fault::Parse(std::string_view spec, std::string& error) {
         f.kind = Kind::Status429;
     } else if (spec == "badjson") {
         f.kind = Kind::BadJson;
+    } else if (spec == "empty") {
+        f.kind = Kind::Empty;
     } else if (spec == "drop") {
         f.kind = Kind::Drop;
+    } else if (spec == "badsig") {
+        f.kind = Kind::BadSignature;
     } else {
-        error = "unknown fault \"" + std::string(spec) + "\" (slow=MS, 500, 429, badjson, drop)";
+        error = "unknown fault \"" + std::string(spec) + "\" (slow=MS, 500, 429, badjson, empty, drop, badsig)";
         return std::nullopt;
     }
     return f;
@@ -46,7 +50,9 @@ std::string Fault::Text() const {
         case Kind::Status500: t = "500"; break;
         case Kind::Status429: t = "429"; break;
         case Kind::BadJson: t = "badjson"; break;
+        case Kind::Empty: t = "empty"; break;
         case Kind::Drop: t = "drop"; break;
+        case Kind::BadSignature: t = "badsig"; break;
     }
     return path.empty() ? t : t + "@" + path;
 }

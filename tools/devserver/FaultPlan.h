@@ -1,6 +1,8 @@
 // Faults on demand, for tests and demos: "slow=MS" (answer after MS milliseconds), "500",
-// "429" (with Retry-After), "badjson" (a 200 whose body is not JSON), "drop" (the connection
-// closes in the middle of the answer). A fault may be limited to one path: "500@/hallOfFame".
+// "429" (with Retry-After), "badjson" (a 200 whose body is not JSON), "empty" (a 200 with an
+// empty body), "drop" (the connection closes in the middle of the answer), "badsig" (the
+// backend does its work but signs "data" with the wrong key, as a tampered answer would look).
+// A fault may be limited to one path: "500@/hallOfFame".
 // The record views (/records...) are never faulted, so a test can always look.
 #pragma once
 
@@ -13,7 +15,7 @@
 namespace Devserver {
 
 struct Fault {
-    enum class Kind { Slow, Status500, Status429, BadJson, Drop };
+    enum class Kind { Slow, Status500, Status429, BadJson, Empty, Drop, BadSignature };
     Kind kind = Kind::Slow;
     int milliseconds = 0;  // Slow only
     std::string path;      // empty for every path

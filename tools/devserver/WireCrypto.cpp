@@ -43,12 +43,14 @@ std::optional<std::string> WireCrypto::Open(EVP_PKEY* privateKey, std::string_vi
     const std::string_view tag = sealed.substr(sealed.size() - kTagBytes);
 
     PkeyCtx pctx(EVP_PKEY_CTX_new(privateKey, nullptr), &EVP_PKEY_CTX_free);
-    unsigned char key[512];
-    std::size_t keyLength = sizeof key;
+    // The library wants room for a whole modulus (1024 bytes for 8192-bit keys), whatever the
+    // 32 bytes inside.
+    std::vector<unsigned char> key(rsaBytes);
+    std::size_t keyLength = key.size();
     if (!pctx || EVP_PKEY_decrypt_init(pctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_padding(pctx.get(), RSA_PKCS1_OAEP_PADDING) <= 0 ||
         EVP_PKEY_CTX_set_rsa_oaep_md(pctx.get(), EVP_sha256()) <= 0 || EVP_PKEY_CTX_set_rsa_mgf1_md(pctx.get(), EVP_sha256()) <= 0 ||
-        EVP_PKEY_decrypt(pctx.get(), key, &keyLength, Bytes(wrapped), wrapped.size()) <= 0 || keyLength != kKeyBytes) {
-        OPENSSL_cleanse(key, sizeof key);
+        EVP_PKEY_decrypt(pctx.get(), key.data(), &keyLength, Bytes(wrapped), wrapped.size()) <= 0 || keyLength != kKeyBytes) {
+        OPENSSL_cleanse(key.data(), key.size());
         error = "the key block does not open with this server's key";
         return std::nullopt;
     }
@@ -58,12 +60,12 @@ std::optional<std::string> WireCrypto::Open(EVP_PKEY* privateKey, std::string_vi
     int written = 0, finalWritten = 0;
     const bool ok = cctx && EVP_DecryptInit_ex(cctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) > 0 &&
                     EVP_CIPHER_CTX_ctrl(cctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kNonceBytes), nullptr) > 0 &&
-                    EVP_DecryptInit_ex(cctx.get(), nullptr, nullptr, key, Bytes(nonce)) > 0 &&
+                    EVP_DecryptInit_ex(cctx.get(), nullptr, nullptr, key.data(), Bytes(nonce)) > 0 &&
                     EVP_DecryptUpdate(cctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &written, Bytes(cipherText),
                                       static_cast<int>(cipherText.size())) > 0 &&
                     EVP_CIPHER_CTX_ctrl(cctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagBytes), const_cast<unsigned char*>(Bytes(tag))) > 0 &&
                     EVP_DecryptFinal_ex(cctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + written, &finalWritten) > 0;
-    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(key.data(), key.size());
     if (!ok) {
         error = "the encrypted data fails its integrity check";
         return std::nullopt;

@@ -27,19 +27,15 @@ std::vector<std::string> ObjectTemplates::Names() {
 void ObjectTemplates::Clear() { Table().clear(); }
 
 GameObject* ObjectTemplates::Instantiate(std::string_view name) {
-    auto it = Table().find(name);
-    if (it == Table().end() || !it->second) {
-        Log::Error("Object template '" + std::string(name) + "' is not registered");
-        return nullptr;
-    }
-    World& world = World::Current();
-    world.BeginBuild();
-    GameObject* go = it->second();
-    world.EndBuild();
-    return go;
+    return Instantiate(name, Vector3::Zero(), Quaternion::Identity(), nullptr, false);
 }
 
 GameObject* ObjectTemplates::Instantiate(std::string_view name, Vector3 position, Quaternion rotation, Transform* parent) {
+    return Instantiate(name, position, rotation, parent, true);
+}
+
+GameObject* ObjectTemplates::Instantiate(std::string_view name, Vector3 position, Quaternion rotation, Transform* parent,
+                                         bool place) {
     auto it = Table().find(name);
     if (it == Table().end() || !it->second) {
         Log::Error("Object template '" + std::string(name) + "' is not registered");
@@ -48,7 +44,7 @@ GameObject* ObjectTemplates::Instantiate(std::string_view name, Vector3 position
     World& world = World::Current();
     world.BeginBuild();
     GameObject* go = it->second();
-    if (go) {
+    if (go && place) {
         if (parent) go->GetTransform().SetParent(parent, false);
         go->GetTransform().SetPosition(position);
         go->GetTransform().SetRotation(rotation);

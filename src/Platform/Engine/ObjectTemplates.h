@@ -28,6 +28,11 @@ public:
     static GameObject* Instantiate(std::string_view name);
     static GameObject* Instantiate(std::string_view name, Vector3 position, Quaternion rotation,
                                    Transform* parent = nullptr);
+
+private:
+    // `place` false keeps the pose the factory gave the object.
+    static GameObject* Instantiate(std::string_view name, Vector3 position, Quaternion rotation, Transform* parent,
+                                   bool place);
 };
 
 }  // namespace Platform::Engine

@@ -153,6 +153,9 @@ bool AdsSdk::IsRewardedAdReady(const std::string& adUnit) const {
 void AdsSdk::CreateBanner(const std::string& adUnit, BannerPosition /*position*/) {
     // The strip always sits at the bottom centre: the only place the game puts it.
     bannerUnit_ = adUnit;
+    // A show asked for before the banner existed (the game is quicker than the SDK's start).
+    if (earlyBannerUnit_ == adUnit) bannerWanted_ = true;
+    earlyBannerUnit_.reset();
     if (!creative_) creative_ = std::make_unique<AdsCreative>();
     Load(Format::Banner, adUnit);
 }
@@ -164,6 +167,10 @@ void AdsSdk::SetBannerBackgroundColor(const std::string& adUnit, Engine::Color c
 }
 
 void AdsSdk::ShowBanner(const std::string& adUnit) {
+    if (!bannerUnit_) {
+        earlyBannerUnit_ = adUnit;
+        return;
+    }
     if (bannerUnit_ != adUnit || bannerWanted_) return;
     bannerWanted_ = true;
     if (!bannerAd_) return;  // shown when it loads
@@ -173,6 +180,7 @@ void AdsSdk::ShowBanner(const std::string& adUnit) {
 }
 
 void AdsSdk::HideBanner(const std::string& adUnit) {
+    if (earlyBannerUnit_ == adUnit) earlyBannerUnit_.reset();
     if (bannerUnit_ != adUnit) return;
     bannerWanted_ = false;
     if (creative_) creative_->HideBanner();

@@ -151,6 +151,7 @@ private:
     std::map<std::string, Unit> units_;
     std::map<Format, int> impressions_;
     std::optional<std::string> bannerUnit_;
+    std::optional<std::string> earlyBannerUnit_;
     std::optional<AdsAdInfo> bannerAd_;
     bool bannerWanted_ = false;
     Engine::Color bannerBackground_{0, 0, 0, 0};

@@ -27,7 +27,15 @@ void CurrenciesController::Init() {
     g_instance = this;
     currencies_.clear();
     for (CurrencyType t : {CurrencyType::Coins}) {
-        currencies_.push_back({t, &SaveController::GetSaveObject<SaveInt>(SaveKey(t))});
+        SaveInt& save = SaveController::GetSaveObject<SaveInt>(SaveKey(t));
+        if (save.Value < 0) {
+            // No play can make a balance negative; a save that says so was tampered with or broken.
+            Engine::Log::Warning("[Currencies] The saved balance of " + ToString(t) + " was " + std::to_string(save.Value) +
+                                 "; it starts from 0");
+            save.Value = 0;
+            SaveController::MarkAsSaveIsRequired();
+        }
+        currencies_.push_back({t, &save});
     }
     initialised_ = true;
 }

@@ -175,8 +175,6 @@ void WebClient::Release(WebTransfer& t) {
 
 void WebClient::Abort(WebTransfer& t) {
     if (t.done) return;
-    auto keep = std::find_if(active_.begin(), active_.end(), [&](const auto& a) { return a.get() == &t; });
-    std::shared_ptr<WebTransfer> hold = keep != active_.end() ? *keep : nullptr;
     Release(t);
     std::erase_if(pending_, [&](const std::shared_ptr<WebTransfer>& a) { return a.get() == &t; });
     t.onDone = nullptr;

@@ -71,6 +71,7 @@ TEST(CompletePage, TheBackdropContinuesOnlyOnceTheHintHasPoppedIn) {
     PagesWorld w({.coins = 10});
     w.Win(1, 2);
     const double shownAt = w.Now();
+    EXPECT_EQ(w.FindComponent<Platform::UI::Text>("CompleteCoinsAmount")->text, "10") << "the page's own balance";
     w.RunUntil([&] { return w.Now() - shownAt >= 2.1; }, 3.0f);
     EXPECT_GT(w.ScaleOf("TapToContinueText"), 0.0f) << "the hint is popping";
     ASSERT_TRUE(w.Click("BlackFade"));
@@ -152,6 +153,8 @@ TEST(CompletePage, MultiplyCountsUpFliesTheCoinsAndPaysTheDoubleOnce) {
     EXPECT_EQ(cloud->ActiveIcons(), UIComplete::FLYING_COINS);
     EXPECT_EQ(w.CoinsPaid(), 0) << "nothing paid while the coins fly";
 
+    ASSERT_TRUE(w.RunUntil([&] { return w.CoinsPaid() > 0; }, 4.0f));
+    EXPECT_EQ(w.FindComponent<Platform::UI::Text>("CompleteCoinsAmount")->text, "19") << "the balance the coins flew to";
     ASSERT_TRUE(w.RunUntil([&] { return !w.Shown<UIComplete>(); }, 4.0f));
     EXPECT_EQ(w.Coins(), 5 + 14);
     EXPECT_EQ(w.CoinsPaid(), 14) << "the doubled reward, once";

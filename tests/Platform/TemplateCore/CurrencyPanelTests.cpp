@@ -10,6 +10,7 @@
 #include "Platform/TemplateCore/CurrenciesController.h"
 #include "Platform/TemplateCore/CurrencyPanel.h"
 #include "Platform/TemplateCore/SaveController.h"
+#include "Platform/TemplateCore/SaveInt.h"
 #include "Platform/TemplateCore/TweenManager.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/RectTransform.h"
@@ -61,6 +62,16 @@ TEST_F(CurrencyPanelTest, ShowsTheBalanceAndEveryChange) {
     CurrenciesController::Add(CurrencyType::Coins, 1);
     EXPECT_EQ(Shown(), "1");
     EXPECT_EQ(store->onCurrencyChanged.Count(), 1u);
+}
+
+TEST_F(CurrencyPanelTest, ANegativeSavedBalanceStartsFromZero) {
+    SaveController::GetSaveObject<SaveInt>(CurrenciesController::SaveKey(CurrencyType::Coins)).Value = -40;
+    Engine::LogCapture log;
+    store->Init();
+    panel->Initialise();
+    EXPECT_EQ(Shown(), "0");
+    EXPECT_TRUE(log.Contains("[Currencies] The saved balance of Coins was -40; it starts from 0"));
+    EXPECT_FALSE(CurrenciesController::HasAmount(CurrencyType::Coins, 1));
 }
 
 TEST_F(CurrencyPanelTest, ADestroyedPanelLetsGoOfTheStore) {

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include "Platform/AndroidBridge/Desktop/HubCipher.h"
+#include "devserver/WireCrypto.h"
 #include "tools/devserver/ClientEnvelope.h"
 #include "tools/devserver/TestDevServer.h"
 
@@ -161,6 +162,17 @@ TEST_F(DevServerBackendTest, ARewardTokenRegistersOnce) {
     EXPECT_EQ(server.Records("/").back()["verdict"], "replayed");
 }
 
+TEST_F(DevServerBackendTest, ABadSignatureFaultAnswersDataTheGameCannotVerify) {
+    server.Server().SetFaults({MakeFault("badsig@/hallOfFame")});
+    auto r = PostRecord("/hallOfFame", "u", Counter(""));
+    ASSERT_EQ(r->status, 200);
+    ASSERT_TRUE(Json::parse(r->body).contains("data"));
+    EXPECT_FALSE(Payload(r)) << "signed with the wrong key";
+    EXPECT_EQ(server.Records("/hallOfFame")[0]["verdict"], "fault");
+    EXPECT_EQ(PostRecord("/pre_ads", "u", Revenue("u"))->status, 200);
+    EXPECT_TRUE(Payload(PostRecord("/pre_ads", "u", Revenue("u")))) << "other paths sign as usual";
+}
+
 TEST_F(DevServerBackendTest, TheHubPluginsCipherAndTheServerAgree) {
     using Platform::AndroidBridge::Desktop::HubCipher;
     const auto sealed = HubCipher::Encrypt(Counter("REF").dump(), server.Server().Keys().ClientPublicPem());
@@ -172,6 +184,28 @@ TEST_F(DevServerBackendTest, TheHubPluginsCipherAndTheServerAgree) {
     EXPECT_EQ(Json::parse(*verified)["status"], "counted");
     // Signed with the other key: the plug-in refuses it.
     EXPECT_FALSE(HubCipher::Verify(Json::parse(r->body)["data"].get<std::string>(), server.Server().Keys().ClientPublicPem()));
+}
+
+}  // namespace
+}  // namespace DevserverTest
+
+namespace DevserverTest {
+namespace {
+
+// The real keys are 8192 bits; the tests' are 2048. A key over 4096 bits has a modulus larger
+// than any fixed buffer a 4096-bit world would suggest, so one such size is checked here.
+TEST(WireCryptoTest, KeysLargerThan4096BitsOpenAndSign) {
+    const fs::path dir = UniqueTempDir("coverun-devserver-bigkeys");
+    Devserver::KeyStore keys;
+    ASSERT_EQ(keys.Open(dir, 4160, [](const std::string&) {}), "");
+    const std::string text = R"({"ref_code":"R","action":"a","on_fire":true,"multiplier":1})";
+    std::string error;
+    const auto opened = Devserver::WireCrypto::Open(keys.ClientPrivate(), ClientEnvelope::Seal(keys.ClientPublicPem(), text), error);
+    ASSERT_TRUE(opened) << error;
+    EXPECT_EQ(*opened, text);
+    EXPECT_EQ(ClientEnvelope::Verify(keys.ServerPublicPem(), Devserver::WireCrypto::Sign(keys.ServerPrivate(), text)), text);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -115,6 +115,11 @@ TEST(DevServerFaultTest, FaultsComeOnDemandAndOnlyWhereAsked) {
     EXPECT_EQ(records[0]["verdict"], "fault");
     EXPECT_TRUE(records[3]["detail"].get<std::string>().starts_with("slow=200")) << records[3]["detail"];
 
+    server.Server().SetFaults({MakeFault("empty")});
+    auto empty = client.Get("/remote-config");
+    EXPECT_EQ(empty->status, 200);
+    EXPECT_TRUE(empty->body.empty());
+
     server.Server().SetFaults({MakeFault("drop")});
     EXPECT_FALSE(client.Get("/remote-config")) << "the connection closes before the answer is complete";
 

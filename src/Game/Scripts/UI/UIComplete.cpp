@@ -8,6 +8,7 @@
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/Transform.h"
 #include "Platform/TemplateCore/AudioController.h"
+#include "Platform/TemplateCore/CurrencyPanel.h"
 #include "Platform/TemplateCore/FloatingCloud.h"
 #include "Platform/TemplateCore/Tween.h"
 #include "Platform/TemplateCore/TweenExtensions.h"
@@ -45,7 +46,13 @@ Platform::UI::Image* BackdropImage(const Handle<Platform::UI::Button>& button) {
 }
 }  // namespace
 
+// The balance display may be a currency panel; it then follows the coins from the start.
+Platform::TemplateCore::CurrencyPanel* UIComplete::BalancePanel() const {
+    return globalCoinsBalanceRect ? globalCoinsBalanceRect->GetComponent<Platform::TemplateCore::CurrencyPanel>() : nullptr;
+}
+
 void UIComplete::Initialise() {
+    if (Platform::TemplateCore::CurrencyPanel* balance = BalancePanel()) balance->Initialise();
     Handle<UIComplete> self(this);
     if (Platform::UI::Button* replay = replayButton.Get()) {
         replay->onClick.Remove(replayListener);
@@ -78,6 +85,7 @@ void UIComplete::PlayShowAnimation() {
     SetButtonEnabled(blackFade, false);
     closePagePressed = false;
     multiplyStep = MultiplyStep::None;
+    if (Platform::TemplateCore::CurrencyPanel* balance = BalancePanel()) balance->Redraw();
 
     if (Platform::UI::Image* backdrop = BackdropImage(blackFade)) {
         backdrop->color.a = 0.0f;

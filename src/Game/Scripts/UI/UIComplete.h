@@ -30,6 +30,10 @@ class RectTransform;
 class Text;
 }  // namespace Platform::UI
 
+namespace Platform::TemplateCore {
+class CurrencyPanel;
+}
+
 namespace Kestrel {
 
 class UIComplete : public Platform::TemplateCore::UIPage {
@@ -86,6 +90,7 @@ private:
     // Where the multiply flow is, so that a quit can finish it and no step runs twice.
     enum class MultiplyStep { None, WaitingForHub, WaitingForVideo, Rewarded, Multiplied, Paid };
 
+    Platform::TemplateCore::CurrencyPanel* BalancePanel() const;
     void OnRewardedVideoFinished(bool success);
     void OnCoinsArrived();
     void PayReward();

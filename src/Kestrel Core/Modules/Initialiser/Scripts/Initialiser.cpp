@@ -2,6 +2,7 @@
 
 #include "Brio/Scripts/AdsManager.h"
 #include "Brio/Scripts/HubloDataManager.h"
+#include "Platform/Application/BuildSettings.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/ObjectTemplates.h"
 #include "Platform/Prefs/Prefs.h"
@@ -18,7 +19,14 @@ void Initialiser::Awake() { GameObject::DontDestroyOnLoad(&gameObject()); }
 void Initialiser::Start() {
     // One instance of each manager for the whole run; a second start-up keeps the first.
     if (!Brio::HubloDataManager::instance()) ObjectTemplates::Instantiate("HubloDataManager");
-    if (!Brio::AdsManager::instance()) ObjectTemplates::Instantiate("AdsManager");
+    if (!Brio::AdsManager::instance()) {
+        ObjectTemplates::Instantiate("AdsManager");
+        if (Brio::AdsManager* ads = Brio::AdsManager::instance()) {
+            using Platform::Application::BuildSettings;
+            ads->Initialize(BuildSettings::Get("ad_unit_interstitial_id"), BuildSettings::Get("ad_unit_banner_id"),
+                            BuildSettings::Get("ad_unit_rewarded_id"), Brio::InterstitialLogicType::OnLevelStart);
+        }
+    }
     Platform::TemplateCore::LoadingScreen::LoadScene(gameSceneName, nullptr);
 }
 

@@ -1,0 +1,22 @@
+#!/bin/sh
+# Plays a new player's first minutes headless and writes a picture of every page here:
+#   flow.jsonl      menu, tap to play, draw and win, continue (double-tapped), a loss, retry,
+#                   sound and vibration off, the store refusing a boat it cannot pay for
+#   restart.jsonl   the next run: the toggles are remembered
+#   buy-boat.jsonl  with 1000 coins in the save: a boat bought in the store sails the level
+# Usage: take-screenshots.sh [path/to/coverun]  (default: build/coverun)
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+game=${1:-build/coverun}
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+cd "$here"
+"$game" --headless --seed 1 --seconds 40 --data-dir "$data" --script flow.jsonl --journal "$data/flow.jsonl"
+"$game" --headless --seed 1 --seconds 10 --data-dir "$data" --script restart.jsonl --journal "$data/restart.jsonl"
+python3 - "$data/save.json" <<'PY'
+import json, sys
+save = json.load(open(sys.argv[1]))
+save["objects"]["currency:0"]["value"] = 1000
+json.dump(save, open(sys.argv[1], "w"), indent=2)
+PY
+"$game" --headless --seed 1 --seconds 10 --data-dir "$data" --script buy-boat.jsonl --journal "$data/buy-boat.jsonl"

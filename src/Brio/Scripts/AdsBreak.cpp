@@ -1,0 +1,112 @@
+#include "Brio/Scripts/AdsBreak.h"
+
+#include <algorithm>
+
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Time.h"
+#include "Platform/UI/Canvas.h"
+#include "Platform/UI/CanvasGroup.h"
+#include "Platform/UI/GraphicRaycaster.h"
+#include "Platform/UI/Image.h"
+#include "Platform/UI/RectTransform.h"
+#include "Platform/UI/Text.h"
+#include "Platform/UI/TextAnchor.h"
+
+using Platform::Engine::Color;
+using Platform::Engine::GameObject;
+using Platform::Engine::Vector2;
+namespace UI = Platform::UI;
+
+namespace {
+
+constexpr int kSortingOrder = 950;  // over the pages and the banner, under the ad itself
+
+GameObject* Child(const std::string& name, GameObject* parent, Vector2 aMin, Vector2 aMax, Vector2 pos, Vector2 size) {
+    GameObject* go = GameObject::Create(name, parent);
+    auto* r = go->AddComponent<UI::RectTransform>();
+    r->anchorMin = aMin;
+    r->anchorMax = aMax;
+    r->anchoredPosition = pos;
+    r->sizeDelta = size;
+    return go;
+}
+
+UI::Image* Picture(const std::string& name, GameObject* parent, Vector2 pos, Vector2 size, const std::string& sprite, Color c) {
+    auto* img = Child(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size)->AddComponent<UI::Image>();
+    img->sprite = sprite;
+    img->color = c;
+    img->raycastTarget = false;
+    return img;
+}
+
+void Caption(const std::string& name, GameObject* parent, Vector2 pos, const std::string& text, float size, Color c) {
+    auto* t = Child(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, {900, size * 1.6f})->AddComponent<UI::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = c;
+    t->bold = true;
+    t->wrap = false;
+    t->alignment = UI::TextAnchor::MiddleCenter;
+    t->raycastTarget = false;
+}
+
+GameObject* Find() { return GameObject::FindIncludingInactive("AdsBreak"); }
+
+}  // namespace
+
+GameObject* AdsBreak::Build() {
+    GameObject* root = GameObject::Create("AdsBreak");
+    root->SetActive(false);
+    root->AddComponent<UI::Canvas>()->sortingOrder = kSortingOrder;
+    root->AddComponent<UI::GraphicRaycaster>();
+    root->AddComponent<UI::CanvasGroup>();
+    auto* r = root->AddComponent<UI::RectTransform>();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    r->sizeDelta = {0, 0};
+    GameObject::DontDestroyOnLoad(root);
+    // The dimmed screen takes every press: nothing in the game moves during the break.
+    auto* dim = Child("AdsBreakBackdrop", root, {0, 0}, {1, 1}, {0, 0}, {0, 0})->AddComponent<UI::Image>();
+    dim->sprite = "Backdrop";
+    dim->color = Color{0.03f, 0.06f, 0.12f, 0.82f};
+    dim->raycastTarget = true;
+    UI::Image* panel = Picture("AdsBreakPanel", root, {0, 40}, {820, 620}, "RoundedRect", Color{0.16f, 0.42f, 0.72f, 1});
+    GameObject* p = &panel->gameObject();
+    Picture("AdsBreakRays", p, {0, 110}, {520, 520}, "Rays", Color{1, 1, 1, 0.3f});
+    Picture("AdsBreakIcon", p, {0, 110}, {220, 220}, "Video", Color::White());
+    Caption("AdsBreakTitle", p, {0, -80}, "Ad break", 76, Color::White());
+    Caption("AdsBreakText", p, {0, -165}, "An advertisement is coming up", 42, Color{1, 1, 1, 0.85f});
+    Picture("AdsBreakBarBack", p, {0, -250}, {620, 30}, "Bar", Color{1, 1, 1, 0.25f});
+    UI::Image* bar = Picture("AdsBreakBar", p, {0, -250}, {620, 30}, "Bar", Color{1, 0.78f, 0.2f, 1});
+    bar->type = UI::Image::Type::Filled;
+    bar->fillMethod = UI::Image::FillMethod::Horizontal;
+    bar->fillOrigin = 0;
+    bar->SetFillAmount(0);
+    root->AddComponent<AdsBreak>()->barRef = bar;
+    return root;
+}
+
+void AdsBreak::Show() {
+    GameObject* go = Find();
+    if (!go) go = Build();
+    go->SetActive(true);
+}
+
+void AdsBreak::Hide() {
+    if (GameObject* go = Find()) go->SetActive(false);
+}
+
+bool AdsBreak::IsShown() {
+    GameObject* go = Find();
+    return go && go->ActiveInHierarchy();
+}
+
+void AdsBreak::OnEnable() {
+    shownAt = Platform::Engine::Time::UnscaledTime();
+    if (UI::Image* bar = barRef.Get()) bar->SetFillAmount(0);
+}
+
+void AdsBreak::Update() {
+    const double share = (Platform::Engine::Time::UnscaledTime() - shownAt) / BREAK_SECONDS;
+    if (UI::Image* bar = barRef.Get()) bar->SetFillAmount(static_cast<float>(std::clamp(share, 0.0, 1.0)));
+}

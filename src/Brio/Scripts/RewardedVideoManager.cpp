@@ -1,0 +1,90 @@
+#include "Brio/Scripts/RewardedVideoManager.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Brio/Scripts/AdsManager.h"
+#include "Brio/Scripts/HubloDataManager.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Log.h"
+#include "Platform/UI/CanvasGroup.h"
+
+namespace Brio {
+
+namespace {
+
+using Platform::Engine::Handle;
+using Platform::UI::CanvasGroup;
+
+void SetInput(const Handle<CanvasGroup>& group, bool on) {
+    if (CanvasGroup* g = group.Get()) {
+        g->interactable = on;
+        g->blocksRaycasts = on;
+    }
+}
+
+// The registration with the ad-reward service, where the hub bridge offers it; false when it
+// does not (the view is then not registered, as when the hub has no identity).
+template <class Hub>
+bool Register(Hub* hub, const std::string& adUnit, const std::string& token, std::function<void(std::optional<std::string>)> done) {
+    if constexpr (requires(Hub& h) {
+                      h.UpdateCounterWithAdInfo(std::string(), std::string(), std::string(),
+                                                [](const std::optional<std::string>&) {}, 1);
+                  }) {
+        if (hub) {
+            hub->UpdateCounterWithAdInfo(RewardedVideoManager::ACTION, adUnit, token,
+                                         [done](const std::optional<std::string>& response) { done(response); }, 1);
+            return true;
+        }
+    }
+    (void)hub;
+    (void)adUnit;
+    (void)token;
+    (void)done;
+    return false;
+}
+
+}  // namespace
+
+void RewardedVideoManager::ShowRewardedVideoAd(std::function<void()> callback) {
+    Platform::Engine::Log::Info("--> ShowRewardedVideoAd");
+    // One call, one callback: shared so that whichever path ends the flow runs it, and only once.
+    auto once = std::make_shared<std::function<void()>>(std::move(callback));
+    auto finish = [once] {
+        std::function<void()> cb = std::move(*once);
+        *once = nullptr;
+        if (cb) cb();
+    };
+    AdsManager* ads = AdsManager::instance();
+    HubloDataManager* hub = HubloDataManager::instance();
+    if (!ads || !ads->loadedRewardedAdInfo || !ads->loadedRewardedAdInfo->AdUnitIdentifier || !ads->IsRewardedVideoAdReady() ||
+        !hub) {
+        finish();
+        return;
+    }
+    Handle<CanvasGroup> group;
+    if (Platform::Engine::GameObject* content = Platform::Engine::GameObject::Find("CompleteContent")) {
+        group = content->GetComponent<CanvasGroup>();
+    } else {
+        Platform::Engine::Log::Warning("--> ShowRewardedVideoAd: no \"CompleteContent\" on screen");
+    }
+    SetInput(group, false);
+    const std::string token = hub->GenerateRandomStringUsingMD5(TOKEN_LENGTH);
+    const std::string adUnit = *ads->loadedRewardedAdInfo->AdUnitIdentifier;
+    auto restore = [group, finish] {
+        SetInput(group, true);
+        finish();
+    };
+    const bool sent = Register(hub, adUnit, token, [token, restore](const std::optional<std::string>& response) {
+        AdsManager* manager = AdsManager::instance();
+        if (!response || !manager) {
+            restore();
+            return;
+        }
+        manager->ShowRewardedVideoAdAfterDelay(token, SHOW_DELAY, [restore](bool) { restore(); });
+    });
+    if (!sent) restore();
+}
+
+}  // namespace Brio
