@@ -1,7 +1,9 @@
 #include "App/GameScene.h"
 
+#include "App/GameTemplates.h"
 #include "App/UiBuilder.h"
 #include "Brio/Scripts/AdsManager.h"
+#include "Brio/Scripts/AnalyticsManager.h"
 #include "Brio/Scripts/HubloDataManager.h"
 #include "Controllers/GameController.h"
 #include "Controllers/LevelController.h"
@@ -56,6 +58,11 @@ void RegisterManagerTemplates() {
     Engine::ObjectTemplates::Register("AdsManager", [] {
         GameObject* go = GameObject::Create("AdsManager");
         go->AddComponent<Brio::AdsManager>();
+        return go;
+    });
+    Engine::ObjectTemplates::Register("AnalyticsManager", [] {
+        GameObject* go = GameObject::Create("AnalyticsManager");
+        go->AddComponent<Brio::AnalyticsManager>();
         return go;
     });
     Engine::ObjectTemplates::Register("HubloDataManager", [] {
@@ -423,8 +430,7 @@ void GameScene::BuildGameScene(Kestrel::CoveRun::LevelsDatabase* database) {
     level->startPointLayer = GameLayers::StartPointMask();
     holder->AddComponent<TemplateCore::CurrenciesController>();
     auto* store = holder->AddComponent<TemplateCore::StoreController>();
-    store->SetTabs({{TemplateCore::StoreTab::Boats,
-                     {{0, "Classic", "Boat", 0, true}, {1, "Coral", "BoatRed", 150, false}, {2, "Sunny", "BoatYellow", 300, false}}}});
+    store->SetTabs({BoatsTab()});
 }
 
 }  // namespace App

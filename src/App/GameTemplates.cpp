@@ -352,9 +352,13 @@ GameObject* MakeGround() {
 
 // --- Boat skins ---------------------------------------------------------------------------
 
+// One product of the skins store: its template, hull colour (the renderer draws the palette skin
+// nearest to it), the name the store shows and its price in Coins.
 struct BoatSkin {
     const char* name;
     Color color;
+    const char* title;
+    int price;
 };
 
 // The leader (touch target, BoatBehaviour, heading helper) holds the hull as a child until the
@@ -394,9 +398,12 @@ GameObject* MakeBoat(const BoatSkin& skin) {
 }
 
 constexpr BoatSkin BOAT_SKINS[] = {
-    {BOAT_TEMPLATE, {1.0f, 1.0f, 1.0f, 1.0f}},
-    {BOAT_RED_TEMPLATE, {0.90f, 0.22f, 0.20f, 1.0f}},
-    {BOAT_YELLOW_TEMPLATE, {1.0f, 0.82f, 0.18f, 1.0f}},
+    {BOAT_TEMPLATE, {1.0f, 1.0f, 1.0f, 1.0f}, "Classic", 0},
+    {BOAT_RED_TEMPLATE, {0.90f, 0.22f, 0.20f, 1.0f}, "Coral", 150},
+    {BOAT_YELLOW_TEMPLATE, {1.0f, 0.82f, 0.18f, 1.0f}, "Sunny", 300},
+    {BOAT_LAGOON_TEMPLATE, {0.18f, 0.77f, 0.71f, 1.0f}, "Lagoon", 450},
+    {BOAT_BERRY_TEMPLATE, {0.56f, 0.27f, 0.68f, 1.0f}, "Berry", 600},
+    {BOAT_MIDNIGHT_TEMPLATE, {0.17f, 0.18f, 0.26f, 1.0f}, "Midnight", 800},
 };
 
 }  // namespace
@@ -423,12 +430,11 @@ void RegisterGameTemplates() {
 Platform::TemplateCore::StoreTabData BoatsTab() {
     Platform::TemplateCore::StoreTabData tab;
     tab.tab = Platform::TemplateCore::StoreTab::Boats;
-    // Prices in Coins, as the game scene offers them.
-    tab.products = {
-        {0, "Classic", BOAT_TEMPLATE, 0, true},
-        {1, "Coral", BOAT_RED_TEMPLATE, 150, false},
-        {2, "Sunny", BOAT_YELLOW_TEMPLATE, 300, false},
-    };
+    int id = 0;
+    for (const BoatSkin& skin : BOAT_SKINS) {
+        tab.products.push_back({id, skin.title, skin.name, skin.price, skin.price == 0});
+        ++id;
+    }
     return tab;
 }
 

@@ -21,6 +21,9 @@ inline constexpr const char* GROUND_TEMPLATE = "Ground";
 inline constexpr const char* BOAT_TEMPLATE = "Boat";
 inline constexpr const char* BOAT_RED_TEMPLATE = "BoatRed";
 inline constexpr const char* BOAT_YELLOW_TEMPLATE = "BoatYellow";
+inline constexpr const char* BOAT_LAGOON_TEMPLATE = "BoatLagoon";
+inline constexpr const char* BOAT_MIDNIGHT_TEMPLATE = "BoatMidnight";
+inline constexpr const char* BOAT_BERRY_TEMPLATE = "BoatBerry";
 
 // Registers every template above with Platform::Engine::ObjectTemplates, and names the game's
 // physics layers. Safe to call again (the templates are replaced by equal ones).

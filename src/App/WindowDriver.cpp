@@ -15,6 +15,7 @@
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
+#include "Platform/Packages/AdsSdk.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Render/OffscreenRenderer.h"
 #include "Platform/Render/RenderSystem.h"
@@ -102,6 +103,8 @@ int WindowDriver::Run(const Options& options) {
     gameOptions.height = std::max(window->Viewport().height, 1);
     int status = 0;
     {
+        // A player closes ad creatives with their buttons; only headless runs time them out.
+        Platform::Packages::AdsSdk::SetAutoClose(false);
         GameApp app(gameOptions);
         if (!app.Start()) {
             std::fprintf(stderr, "coverun: %s\n", app.FailureReason().c_str());

@@ -5,6 +5,7 @@
 #include "Brio/Scripts/AdsManager.h"
 #include "Game/UI/PagesWorld.h"
 #include "Platform/Packages/AdsSdk.h"
+#include "Platform/Render/OffscreenRenderer.h"
 #include "UI/UIGameOver.h"
 #include "tests/Platform/Packages/AdsTestWorld.h"
 
@@ -45,6 +46,44 @@ TEST(AdsPages, GameOverSkipNeedsAWatchedVideo) {
         EXPECT_EQ(w.LevelIndex(), watch ? 1 : 0) << "paid once";
         AdsSdk::SetAutoClose(true);
     }
+}
+
+// The creatives as a player sees them over the game. The pictures go to a temporary directory,
+// or to COVERUN_AD_SCREENSHOTS when set (how docs/screenshots is refreshed).
+TEST(AdsPages, TheCreativesAreDrawnOverTheGame) {
+    PagesWorld w({.levels = {FarAwayLevel(0)}});
+    AdsSdk::SetAutoClose(true);
+    StartAds(w);
+    const char* env = std::getenv("COVERUN_AD_SCREENSHOTS");
+    const std::filesystem::path out = env ? std::filesystem::path(env) : w.DataDir() / "shots";
+    std::filesystem::create_directories(out);
+    Platform::Render::OffscreenRenderer shot(540, 960);
+    ASSERT_TRUE(shot.Ok()) << shot.Error();
+    auto& sdk = w.world.Service<AdsSdk>();
+
+    Brio::AdsManager::instance()->ShowBannerAd();
+    w.Run(0.2f);
+    shot.Render(w.world);
+    EXPECT_TRUE(shot.SavePng(out / "ads-banner.png"));
+    const auto strip = shot.PixelAt(270, 935);
+    const auto above = shot.PixelAt(270, 700);
+    EXPECT_FALSE(strip.r == above.r && strip.g == above.g && strip.b == above.b) << "the strip is drawn at the bottom";
+
+    Brio::AdsManager::instance()->Invoke("ShowInterstitialAds", 0);
+    w.Run(1.5f);
+    ASSERT_EQ(sdk.FullscreenFormat(), AdsSdk::Format::Interstitial);
+    shot.Render(w.world);
+    EXPECT_TRUE(shot.SavePng(out / "ads-interstitial.png"));
+    w.Run(3);
+
+    std::vector<bool> outcomes;
+    Brio::AdsManager::instance()->ShowRewardedVideoAdAfterDelay("0123456789ABCDEF", 0.5f, [&](bool ok) { outcomes.push_back(ok); });
+    w.Run(2.5f);
+    ASSERT_EQ(sdk.FullscreenFormat(), AdsSdk::Format::Rewarded);
+    shot.Render(w.world);
+    EXPECT_TRUE(shot.SavePng(out / "ads-rewarded.png"));
+    w.Run(4);
+    EXPECT_EQ(outcomes, std::vector<bool>{true});
 }
 
 }  // namespace

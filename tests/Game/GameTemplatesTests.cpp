@@ -115,7 +115,7 @@ TEST(GameTemplates, TheSwimmersTimerIsWiredToItsCanvasBarCrossAndFill) {
 
 TEST(GameTemplates, TheBoatsTabOffersEverySkinAndStartsWithTheFreeOne) {
     const auto tab = App::BoatsTab();
-    ASSERT_EQ(tab.products.size(), 3u);
+    ASSERT_GE(tab.products.size(), 6u) << "the store offers at least six boats";
     EXPECT_EQ(tab.products[0].objectTemplate, App::BOAT_TEMPLATE);
     EXPECT_TRUE(tab.products[0].unlockedByDefault);
     EXPECT_EQ(tab.products[0].price, 0);

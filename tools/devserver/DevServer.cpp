@@ -375,7 +375,7 @@ void DevServer::Measurement(Exchange& x, bool debug) {
     if (debug) {
         Answer(x.res, 200, {{"validationMessages", MeasurementValidator::ToJson(messages)}});
     } else {
-        // Like the real collector: an invalid payload is dropped silently.
+        // As the collector does: an invalid payload is dropped silently, never refused.
         x.res.status = 204;
     }
 }

@@ -22,7 +22,7 @@ std::nullopt_t Fail(std::string& error, const char* message) {
 }  // namespace
 
 const char* DevServerOptions::Usage() {
-    return "usage: coverun-devserver [--port N] [--state DIR] [--tls] [--key-bits N] [--fault SPEC]...\n"
+    return "usage: coverun-devserver [--port N] [--state DIR] [--tls] [--key-bits N] [--fault FAULT]...\n"
            "                         [--remote-config FILE] [--threads N] [--quiet]\n"
            "  faults: slow=MS, 500, 429, badjson, empty, drop, badsig; add @/path to limit one to a path\n";
 }

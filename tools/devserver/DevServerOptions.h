@@ -4,7 +4,7 @@
 //                       (default $XDG_DATA_HOME/coverun-devserver, else ~/.local/share/...)
 //   --tls               serve https with a self-signed certificate (its CA file goes to the game)
 //   --key-bits N        size of newly made RSA keys (default 8192; tests use 2048)
-//   --fault SPEC        inject a fault, repeatable: slow=MS, 500, 429, badjson, empty, drop,
+//   --fault FAULT        inject a fault, repeatable: slow=MS, 500, 429, badjson, empty, drop,
 //                       badsig [@/path]
 //   --remote-config F   serve these remote-configuration documents instead of the built-in ones
 //   --threads N         worker threads (default 64: slow faults hold one thread per request)

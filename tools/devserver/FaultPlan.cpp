@@ -4,18 +4,18 @@
 
 namespace Devserver {
 
-std::optional<Fault> Fault::Parse(std::string_view spec, std::string& error) {
+std::optional<Fault> Fault::Parse(std::string_view text, std::string& error) {
     Fault f;
-    if (const auto at = spec.find('@'); at != std::string_view::npos) {
-        f.path = std::string(spec.substr(at + 1));
-        spec = spec.substr(0, at);
+    if (const auto at = text.find('@'); at != std::string_view::npos) {
+        f.path = std::string(text.substr(at + 1));
+        text = text.substr(0, at);
         if (f.path.empty() || f.path.front() != '/') {
             error = "a fault's path must start with /";
             return std::nullopt;
         }
     }
-    if (spec.starts_with("slow=")) {
-        const std::string_view number = spec.substr(5);
+    if (text.starts_with("slow=")) {
+        const std::string_view number = text.substr(5);
         int ms = -1;
         const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), ms);
         if (ec != std::errc() || end != number.data() + number.size() || ms < 0 || ms > 600000) {
@@ -24,20 +24,20 @@ std::optional<Fault> Fault::Parse(std::string_view spec, std::string& error) {
         }
         f.kind = Kind::Slow;
         f.milliseconds = ms;
-    } else if (spec == "500") {
+    } else if (text == "500") {
         f.kind = Kind::Status500;
-    } else if (spec == "429") {
+    } else if (text == "429") {
         f.kind = Kind::Status429;
-    } else if (spec == "badjson") {
+    } else if (text == "badjson") {
         f.kind = Kind::BadJson;
-    } else if (spec == "empty") {
+    } else if (text == "empty") {
         f.kind = Kind::Empty;
-    } else if (spec == "drop") {
+    } else if (text == "drop") {
         f.kind = Kind::Drop;
-    } else if (spec == "badsig") {
+    } else if (text == "badsig") {
         f.kind = Kind::BadSignature;
     } else {
-        error = "unknown fault \"" + std::string(spec) + "\" (slow=MS, 500, 429, badjson, empty, drop, badsig)";
+        error = "unknown fault \"" + std::string(text) + "\" (slow=MS, 500, 429, badjson, empty, drop, badsig)";
         return std::nullopt;
     }
     return f;

@@ -20,7 +20,7 @@ struct Fault {
     int milliseconds = 0;  // Slow only
     std::string path;      // empty for every path
 
-    static std::optional<Fault> Parse(std::string_view spec, std::string& error);
+    static std::optional<Fault> Parse(std::string_view text, std::string& error);
     std::string Text() const;
 };
 

@@ -1,5 +1,5 @@
-// Checks a measurement-protocol payload for app streams the way the real collection endpoint
-// does, and says what is wrong in the form of its debug endpoint:
+// Checks a measurement-protocol payload for app streams against the collector's rules, and
+// says what is wrong in the form of the debug endpoint:
 //   {"fieldPath": "events[0].params.x", "description": "...", "validationCode": "NAME_INVALID"}
 // Limits: body under 130 kB; at most 25 events, 25 parameters per event and 25 user
 // properties; event and parameter names of at most 40 characters (user properties 24), a

@@ -331,7 +331,9 @@ void AdsManager::FinishRewarded(bool success) {
 void AdsManager::ReportRevenue(const AdInfo& adInfo) {
     logAdImpression(adInfo);
     if (!SendRevenueTo(HubloDataManager::instance(), adInfo)) {
-        Platform::Engine::Journal::Record("ad", {{"format", adInfo.AdFormat}, {"stage", "revenue_not_reported"}});
+        // The hub bridge offers no revenue report yet: say so where QA looks.
+        const std::string f = adInfo.AdFormat == "INTER" ? "interstitial" : adInfo.AdFormat == "REWARDED" ? "rewarded" : "banner";
+        Platform::Engine::Journal::Record("ad", {{"format", f}, {"stage", "revenue_not_reported"}});
     }
 }
 

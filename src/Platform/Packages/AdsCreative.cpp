@@ -139,7 +139,7 @@ void AdsCreative::BuildFullscreen() {
     title_ = MakeText("AdTitle", c, kCentre, kCentre, {0, -200}, {800, 100}, "Test Ad", 72, Color::White());
     MakeText("AdSubtitle", c, kCentre, kCentre, {0, -300}, {800, 70}, "This is a test advertisement", 40,
              Color{1, 1, 1, 0.8f});
-    countdown_ = MakeText("AdCountdown", root, {1, 1}, {1, 1}, {-250, -110}, {300, 80}, "", 44, Color::White());
+    countdown_ = MakeText("AdCountdown", root, {0, 1}, {0, 1}, {230, -110}, {380, 80}, "", 44, Color::White());
     UI::Image* bar = MakeImage("AdProgress", root, kCentre, kCentre, {0, -620}, {860, 36}, "Bar", Color{1, 1, 1, 0.25f}, false);
     progress_ = &bar->gameObject();
     UI::Image* fill = MakeImage("AdProgressFill", &bar->gameObject(), {0, 0}, {1, 1}, {0, 0}, {0, 0}, "Bar",

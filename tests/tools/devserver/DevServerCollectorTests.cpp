@@ -36,7 +36,7 @@ Json TwoMinEvent() {
                                      {"params", {{"bundle", "com.ferrox.coverun"}, {"timestamp", 1766500000LL}, {"user_id", "u-1"}, {"is_vpn", "False"}}}}})}};
 }
 
-TEST_F(DevServerCollectorTest, PayloadsAreJudgedAsTheRealCollectorWould) {
+TEST_F(DevServerCollectorTest, PayloadsAreJudgedByTheCollectorsRules) {
     auto with = [](auto change) {
         Json p = TwoMinEvent();
         change(p);

@@ -28,9 +28,9 @@ inline fs::path UniqueTempDir(const std::string& prefix) {
     return p;
 }
 
-inline Devserver::Fault MakeFault(const std::string& spec) {
+inline Devserver::Fault MakeFault(const std::string& text) {
     std::string error;
-    auto f = Devserver::Fault::Parse(spec, error);
+    auto f = Devserver::Fault::Parse(text, error);
     if (!f) throw std::invalid_argument(error);
     return *f;
 }

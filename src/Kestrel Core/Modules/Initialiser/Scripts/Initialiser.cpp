@@ -1,6 +1,7 @@
 #include "Initialiser.h"
 
 #include "Brio/Scripts/AdsManager.h"
+#include "Brio/Scripts/AnalyticsManager.h"
 #include "Brio/Scripts/HubloDataManager.h"
 #include "Platform/Application/BuildSettings.h"
 #include "Platform/Engine/GameObject.h"
@@ -18,6 +19,7 @@ void Initialiser::Awake() { GameObject::DontDestroyOnLoad(&gameObject()); }
 
 void Initialiser::Start() {
     // One instance of each manager for the whole run; a second start-up keeps the first.
+    if (!Brio::AnalyticsManager::instance()) ObjectTemplates::Instantiate("AnalyticsManager");
     if (!Brio::HubloDataManager::instance()) ObjectTemplates::Instantiate("HubloDataManager");
     if (!Brio::AdsManager::instance()) {
         ObjectTemplates::Instantiate("AdsManager");
@@ -27,7 +29,10 @@ void Initialiser::Start() {
                             BuildSettings::Get("ad_unit_rewarded_id"), Brio::InterstitialLogicType::OnLevelStart);
         }
     }
-    Platform::TemplateCore::LoadingScreen::LoadScene(gameSceneName, nullptr);
+    // The banner comes up once the game scene is there, whatever else start-up still does.
+    Platform::TemplateCore::LoadingScreen::LoadScene(gameSceneName, [] {
+        if (Brio::AdsManager* ads = Brio::AdsManager::instance()) ads->ShowBannerAd();
+    });
 }
 
 void Initialiser::OnApplicationFocus(bool hasFocus) {
