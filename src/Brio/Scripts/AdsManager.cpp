@@ -26,19 +26,11 @@ Platform::Engine::Handle<AdsManager> g_instance;
 
 constexpr int kMaxRetryExponent = 6;  // 64 s between loads at most: no fill never stalls for long
 
-// The hub backend's revenue report, where the hub bridge offers it. `Hub` stays a template
-// parameter so that a bridge without it drops the call here instead of failing the build.
-template <class Hub>
-bool SendRevenueTo(Hub* hub, const AdInfo& info) {
-    if constexpr (requires(Hub& h) { h.SendAdsRevenue(info); }) {
-        if (hub) {
-            hub->SendAdsRevenue(info);
-            return true;
-        }
-    }
-    (void)hub;
-    (void)info;
-    return false;
+// The hub backend's revenue report; false when there is no hub bridge to send it.
+bool SendRevenueTo(HubloDataManager* hub, const AdInfo& info) {
+    if (!hub) return false;
+    hub->SendAdsRevenue(info);
+    return true;
 }
 
 }  // namespace

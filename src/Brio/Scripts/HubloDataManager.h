@@ -7,17 +7,22 @@
 // the plug-in reads as none (texts), false (flags) or nothing, and is not logged.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Brio/Scripts/HubloGameConfiguration.h"
+#include "Brio/Scripts/NetworkReachability.h"
 #include "Platform/AndroidBridge/AndroidJavaClass.h"
 #include "Platform/AndroidBridge/AndroidJavaObject.h"
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/Routine.h"
 
 namespace Brio {
+
+struct AdInfo;
 
 class HubloDataManager : public Platform::Engine::Component {
 public:
@@ -90,6 +95,27 @@ public:
     // Starts the routine that reports a session heartbeat every two minutes.
     void StartSending2MinEvents();
     int HeartbeatsSent() const { return heartbeatsSent; }
+
+    // ---- Hub backend reports (HubloDataManagerRequests.cpp) -----------------------------------
+    // Receives the answer's plain text, or none on any failure; exactly once per request, on
+    // the main thread.
+    using ResponseCallback = std::function<void(const std::optional<std::string>&)>;
+    // A counted action of the player, to the hub backend's "/hallOfFame".
+    void UpdateCounter(const std::string& action, ResponseCallback callback, std::int32_t multiplier);
+    // Registers a rewarded advertisement about to be shown, with its one-time token, at the
+    // ad-reward registration service.
+    void UpdateCounterWithAdInfo(const std::string& action, const std::string& adUnitIdentifier, const std::string& customData,
+                                 ResponseCallback callback, std::int32_t multiplier);
+    // The revenue of one paid impression, to "/pre_ads"; `country` is the country code of the
+    // ad SDK's configuration. No answer is delivered.
+    void SendAdsRevenue(const AdInfo& adInfo);
+    // Posts `json` with the API token; start it on this object.
+    Platform::Engine::Routine PostRequest(std::string url, std::string json, ResponseCallback callback);
+
+    // The device's network state; the desktop build is always on a local network unless a
+    // provider (tests, tools) says otherwise. An empty provider restores that.
+    static NetworkReachability InternetReachability();
+    static void SetReachabilityProvider(std::function<NetworkReachability()> provider);
 
     std::string TypeName() const override { return "Brio::HubloDataManager"; }
 

@@ -24,25 +24,14 @@ void SetInput(const Handle<CanvasGroup>& group, bool on) {
     }
 }
 
-// The registration with the ad-reward service, where the hub bridge offers it; false when it
-// does not (the view is then not registered, as when the hub has no identity).
-template <class Hub>
-bool Register(Hub* hub, const std::string& adUnit, const std::string& token, std::function<void(std::optional<std::string>)> done) {
-    if constexpr (requires(Hub& h) {
-                      h.UpdateCounterWithAdInfo(std::string(), std::string(), std::string(),
-                                                [](const std::optional<std::string>&) {}, 1);
-                  }) {
-        if (hub) {
-            hub->UpdateCounterWithAdInfo(RewardedVideoManager::ACTION, adUnit, token,
-                                         [done](const std::optional<std::string>& response) { done(response); }, 1);
-            return true;
-        }
-    }
-    (void)hub;
-    (void)adUnit;
-    (void)token;
-    (void)done;
-    return false;
+// The registration with the ad-reward service; false when there is no hub bridge (the view is
+// then not registered, as when the hub has no identity).
+bool Register(HubloDataManager* hub, const std::string& adUnit, const std::string& token,
+              std::function<void(std::optional<std::string>)> done) {
+    if (!hub) return false;
+    hub->UpdateCounterWithAdInfo(RewardedVideoManager::ACTION, adUnit, token,
+                                 [done](const std::optional<std::string>& response) { done(response); }, 1);
+    return true;
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ AdsSettings AdsSettings::FromJson(const Json& j, const std::string& source) {
     Read(j, "seed", s.seed, source);
     Read(j, "network_name", s.networkName, source);
     Read(j, "revenue_precision", s.revenuePrecision, source);
+    Read(j, "country_code", s.countryCode, source);
     ReadFormat(j, "banner", s.banner, source);
     ReadFormat(j, "interstitial", s.interstitial, source);
     ReadFormat(j, "rewarded", s.rewarded, source);

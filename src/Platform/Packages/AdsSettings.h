@@ -34,6 +34,7 @@ struct AdsSettings {
     std::uint32_t seed = 1;
     std::string networkName = "TestNetwork";
     std::string revenuePrecision = "exact";
+    std::string countryCode = "US";  // what the SDK's configuration reports for the player
     AdsFormatSettings banner{0.3f, 1.0, 0.0005, {}, 0.0, 0.0f, 0.0f, ""};
     AdsFormatSettings interstitial{0.5f, 1.0, 0.012, {}, 0.0, 5.0f, 2.0f, ""};
     AdsFormatSettings rewarded{0.5f, 1.0, 0.025, {}, 0.0, 15.0f, 0.0f, "on_complete"};

@@ -79,7 +79,8 @@ TEST(UIScalable, TweensOfADestroyedTargetDieQuietly) {
     TweenExtensions::DoScale(s.rect->transform(), 2.0f, 0.5f).OnComplete([&] { called = true; });
     s.Run(0.1f);
     Engine::GameObject::Destroy(&s.rect->gameObject());
-    s.Run(1.0f);
+    s.rect = nullptr;  // gone: step the world without reading it
+    for (int i = 0; i < 100; ++i) s.world.Frame(kFrame);
     EXPECT_FALSE(called);
     EXPECT_EQ(s.tweens.ActiveCount(), 0u);
 }

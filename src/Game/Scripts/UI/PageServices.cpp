@@ -14,42 +14,22 @@ std::shared_ptr<PageServices::RewardedStandIn>& StandIn() {
     return standIn;
 }
 
-// The hub bridge's operations, where it has them. `Hub` stays a template parameter so that an
-// operation it lacks drops out here instead of failing the build.
-template <class Hub>
-std::string TokenFrom(Hub* hub) {
-    if constexpr (requires(Hub& h) { h.GenerateRandomStringUsingMD5(PageServices::TOKEN_LENGTH); }) {
-        if (hub) return std::string(hub->GenerateRandomStringUsingMD5(PageServices::TOKEN_LENGTH));
-    }
-    (void)hub;
-    return {};
+// The hub bridge's operations; without a bridge there is no token, counter or registration.
+std::string TokenFrom(Brio::HubloDataManager* hub) {
+    return hub ? hub->GenerateRandomStringUsingMD5(PageServices::TOKEN_LENGTH) : std::string();
 }
 
-template <class Hub>
-void CounterTo(Hub* hub) {
-    if constexpr (requires(Hub& h) { h.UpdateCounter(std::string(), [](const auto&) {}, 1); }) {
-        if (hub) hub->UpdateCounter(PageServices::LEVEL_COMPLETED_ACTION, [](const auto&) {}, 1);
-    }
-    (void)hub;
+void CounterTo(Brio::HubloDataManager* hub) {
+    if (hub) hub->UpdateCounter(PageServices::LEVEL_COMPLETED_ACTION, [](const std::optional<std::string>&) {}, 1);
 }
 
 // True when the hub took the request (and will answer through `done`).
-template <class Hub>
-bool RegistrationTo(Hub* hub, const std::string& adUnit, const std::string& token, const std::function<void()>& done) {
-    if constexpr (requires(Hub& h) {
-                      h.UpdateCounterWithAdInfo(std::string(), std::string(), std::string(), [](const auto&) {}, 1);
-                  }) {
-        if (hub) {
-            hub->UpdateCounterWithAdInfo(PageServices::LEVEL_COMPLETED_ACTION, adUnit, token,
-                                         [done](const auto&) { done(); }, 1);
-            return true;
-        }
-    }
-    (void)hub;
-    (void)adUnit;
-    (void)token;
-    (void)done;
-    return false;
+bool RegistrationTo(Brio::HubloDataManager* hub, const std::string& adUnit, const std::string& token,
+                    const std::function<void()>& done) {
+    if (!hub) return false;
+    hub->UpdateCounterWithAdInfo(PageServices::LEVEL_COMPLETED_ACTION, adUnit, token,
+                                 [done](const std::optional<std::string>&) { done(); }, 1);
+    return true;
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ DesktopClass ContentProviderHelper::Definition() {
                  }});
     m.push_back({"isVPNEnabled", {JavaType::Object(DesktopAndroidClasses::kActivity)}, JavaType::Boolean(), [](DesktopObject*, const Args& a) {
                      if (!a[0].object) throw JavaException("java.lang.NullPointerException", "the activity is null");
-                     return JavaValue::Of(VpnDetector::AnyVpnUp(VpnDetector::ListInterfaces()));
+                     return JavaValue::Of(VpnDetector::IsVpnUp());
                  }});
     m.push_back({"encrypt", {JavaType::String(), JavaType::String()}, JavaType::String(), [](DesktopObject*, const Args& a) {
                      const std::string& text = RequireText(a[0], "stringToEncrypt");

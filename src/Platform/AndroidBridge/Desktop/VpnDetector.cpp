@@ -1,5 +1,7 @@
 #include "Platform/AndroidBridge/Desktop/VpnDetector.h"
 
+#include <chrono>
+
 #include <ifaddrs.h>
 #include <net/if.h>
 
@@ -42,6 +44,20 @@ std::vector<VpnDetector::Interface> VpnDetector::ListInterfaces() {
     }
     ::freeifaddrs(list);
     return out;
+}
+
+bool VpnDetector::IsVpnUp() {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point listedAt{};
+    static bool listed = false;
+    static bool up = false;
+    const Clock::time_point now = Clock::now();
+    if (!listed || std::chrono::duration<double>(now - listedAt).count() >= CACHE_SECONDS) {
+        up = AnyVpnUp(ListInterfaces());
+        listed = true;
+        listedAt = now;
+    }
+    return up;
 }
 
 }  // namespace Platform::AndroidBridge::Desktop

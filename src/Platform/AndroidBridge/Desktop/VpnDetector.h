@@ -20,6 +20,11 @@ public:
     // The system's interfaces, one entry per name. Throws JavaException
     // ("java.net.SocketException") when they cannot be listed.
     static std::vector<Interface> ListInterfaces();
+
+    // AnyVpnUp(ListInterfaces()), listed at most once per CACHE_SECONDS: every analytics event
+    // asks, and a VPN coming up is seen within that time. Throws as ListInterfaces does.
+    static constexpr double CACHE_SECONDS = 1.0;  // seconds of steady (monotonic) time
+    static bool IsVpnUp();
 };
 
 }  // namespace Platform::AndroidBridge::Desktop
