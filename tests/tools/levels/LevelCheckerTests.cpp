@@ -63,7 +63,7 @@ TEST(LevelChecker, APlayedRouteReportsTheGamesOwnResult) {
 
 struct InvariantCase {
     const char* name;
-    LevelSpec spec;
+    LevelSpec layout;
     const char* expected;  // a piece of the one problem reported
 };
 
@@ -84,11 +84,11 @@ TEST(LevelChecker, LayoutsTheGameCannotUseAreRefusedNamingLevelAndField) {
          "movingObstaclesList[0].circlarMovementRadius: outside the visible sea"},
     };
     for (const auto& c : cases) {
-        const auto problems = LevelChecker::InvariantProblems(MakeLevel(c.spec), 4);
+        const auto problems = LevelChecker::InvariantProblems(MakeLevel(c.layout), 4);
         ASSERT_EQ(problems.size(), 1u) << c.name;
         EXPECT_EQ(problems[0].rfind("level 5 (index 4): ", 0), 0u) << c.name << ": " << problems[0];
         EXPECT_NE(problems[0].find(c.expected), std::string::npos) << c.name << ": " << problems[0];
-        const auto report = LevelChecker::Check(MakeLevel(c.spec), 4);
+        const auto report = LevelChecker::Check(MakeLevel(c.layout), 4);
         EXPECT_FALSE(report.winnable) << c.name << ": a refused level is not played";
         EXPECT_EQ(report.plansTried, 0) << c.name;
     }
