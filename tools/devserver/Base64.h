@@ -1,19 +1,11 @@
-// Standard base64 with padding (RFC 4648 section 4), strict on decoding: the wire forms of the
-// hub backend use exactly this alphabet, and anything else is a malformed request.
+// Standard base64 with padding, as the game's hub plug-in writes and reads it: the devserver
+// uses the very same code, so both ends agree on every byte of the wire forms.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
+#include "Platform/AndroidBridge/Desktop/Base64.h"
 
 namespace Devserver {
 
-class Base64 {
-public:
-    static std::string Encode(std::string_view bytes);
-    // Empty optional when `text` is not canonical padded base64 (wrong length, a character
-    // outside the alphabet, padding in the middle, white space).
-    static std::optional<std::string> Decode(std::string_view text);
-};
+using Base64 = Platform::AndroidBridge::Desktop::Base64;
 
 }  // namespace Devserver
