@@ -402,8 +402,8 @@ constexpr BoatSkin BOAT_SKINS[] = {
     {BOAT_RED_TEMPLATE, {0.90f, 0.22f, 0.20f, 1.0f}, "Coral", 150},
     {BOAT_YELLOW_TEMPLATE, {1.0f, 0.82f, 0.18f, 1.0f}, "Sunny", 300},
     {BOAT_LAGOON_TEMPLATE, {0.18f, 0.77f, 0.71f, 1.0f}, "Lagoon", 450},
-    {BOAT_BERRY_TEMPLATE, {0.56f, 0.27f, 0.68f, 1.0f}, "Berry", 600},
-    {BOAT_MIDNIGHT_TEMPLATE, {0.17f, 0.18f, 0.26f, 1.0f}, "Midnight", 800},
+    {BOAT_MIDNIGHT_TEMPLATE, {0.17f, 0.18f, 0.26f, 1.0f}, "Midnight", 600},
+    {BOAT_BERRY_TEMPLATE, {0.56f, 0.27f, 0.68f, 1.0f}, "Berry", 800},
 };
 
 }  // namespace
