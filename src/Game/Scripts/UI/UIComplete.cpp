@@ -17,6 +17,7 @@
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
 #include "UI/PageServices.h"
+#include "UI/ResultPanelAnimation.h"
 
 namespace Kestrel {
 
@@ -30,21 +31,11 @@ using CoveRun::GameController;
 using CoveRun::LevelController;
 
 namespace {
-constexpr float POP_SECONDS = 0.3f;
-constexpr float HIDE_SCALE_SECONDS = 0.3f;
-constexpr float FILL_SECONDS = 0.3f;
-constexpr float BACKDROP_IN_SECONDS = 0.2f;
-constexpr float BACKDROP_OUT_SECONDS = 0.2f;
-constexpr float HINT_DELAY = 2.0f;
 constexpr float BALANCE_PUSH_SCALE = 1.1f;
 constexpr float BALANCE_PUSH_SECONDS = 0.2f;
-
-void PlayButtonSound() { AudioController::PlaySound(AudioController::Sounds().buttonSound, 1.0f, 1.0f, 0.0f); }
-
-Platform::UI::Image* BackdropImage(const Handle<Platform::UI::Button>& button) {
-    return button ? button->GetComponent<Platform::UI::Image>() : nullptr;
-}
 }  // namespace
+
+using namespace ResultPanelAnimation;
 
 // The balance display may be a currency panel; it then follows the coins from the start.
 Platform::TemplateCore::CurrencyPanel* UIComplete::BalancePanel() const {

@@ -12,6 +12,7 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Text.h"
 #include "UI/PageServices.h"
+#include "UI/ResultPanelAnimation.h"
 
 namespace Kestrel {
 
@@ -22,20 +23,7 @@ using Platform::TemplateCore::Tween;
 using Platform::TemplateCore::TweenExtensions;
 using CoveRun::GameController;
 
-namespace {
-constexpr float POP_SECONDS = 0.3f;
-constexpr float HIDE_SCALE_SECONDS = 0.3f;
-constexpr float FILL_SECONDS = 0.3f;
-constexpr float BACKDROP_IN_SECONDS = 0.2f;
-constexpr float BACKDROP_OUT_SECONDS = 0.2f;
-constexpr float HINT_DELAY = 2.0f;
-
-void PlayButtonSound() { AudioController::PlaySound(AudioController::Sounds().buttonSound, 1.0f, 1.0f, 0.0f); }
-
-Platform::UI::Image* BackdropImage(const Handle<Platform::UI::Button>& button) {
-    return button ? button->GetComponent<Platform::UI::Image>() : nullptr;
-}
-}  // namespace
+using namespace ResultPanelAnimation;
 
 void UIGameOver::Initialise() {
     Handle<UIGameOver> self(this);
