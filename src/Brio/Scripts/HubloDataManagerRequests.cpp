@@ -46,6 +46,24 @@ void Reply(const HubloDataManager::ResponseCallback& callback, const std::option
     if (callback) callback(value);
 }
 
+
+// Who a counted report goes out as, with the log lines the reports share; none when it must not
+// go out (no identity at all, or no network).
+struct Identity {
+    std::optional<std::string> userId;
+    std::optional<std::string> refCode;
+};
+
+std::optional<Identity> ReportingIdentity() {
+    Identity id{HubloDataManager::GetUserID(), HubloDataManager::GetRefCode()};
+    if (!id.userId && !id.refCode) return std::nullopt;
+    Log::Info("--> UserID: " + id.userId.value_or("") + "; RefCode: " + id.refCode.value_or(""));
+    const NetworkReachability reachability = HubloDataManager::InternetReachability();
+    Log::Info(std::string("--> Reachability: ") + ToString(reachability));
+    if (reachability == NetworkReachability::NotReachable) return std::nullopt;
+    return id;
+}
+
 }  // namespace
 
 const char* ToString(NetworkReachability reachability) {
@@ -93,12 +111,10 @@ void HubloDataManager::SetReachabilityProvider(std::function<NetworkReachability
 
 void HubloDataManager::UpdateCounter(const std::string& action, ResponseCallback callback, std::int32_t multiplier) {
     Log::Info("--> UpdateCounter");
-    const std::optional<std::string> userId = GetUserID();
-    const std::optional<std::string> refCode = GetRefCode();
-    if (!userId && !refCode) return Reply(callback, std::nullopt);
-    Log::Info("--> UserID: " + userId.value_or("") + "; RefCode: " + refCode.value_or(""));
-    Log::Info(std::string("--> Reachability: ") + ToString(InternetReachability()));
-    if (InternetReachability() == NetworkReachability::NotReachable) return Reply(callback, std::nullopt);
+    const std::optional<Identity> identity = ReportingIdentity();
+    if (!identity) return Reply(callback, std::nullopt);
+    const std::optional<std::string>& userId = identity->userId;
+    const std::optional<std::string>& refCode = identity->refCode;
 
     APIRequestUpdateCounterBodyObject body;
     body.ref_code = refCode.value_or("");
@@ -112,12 +128,9 @@ void HubloDataManager::UpdateCounter(const std::string& action, ResponseCallback
 void HubloDataManager::UpdateCounterWithAdInfo(const std::string& action, const std::string& adUnitIdentifier,
                                                const std::string& customData, ResponseCallback callback, std::int32_t multiplier) {
     Log::Info("--> SendAdInfo");
-    const std::optional<std::string> userId = GetUserID();
-    const std::optional<std::string> refCode = GetRefCode();
-    if (!userId && !refCode) return Reply(callback, std::nullopt);
-    Log::Info("--> UserID: " + userId.value_or("") + "; RefCode: " + refCode.value_or(""));
-    Log::Info(std::string("--> Reachability: ") + ToString(InternetReachability()));
-    if (InternetReachability() == NetworkReachability::NotReachable) return Reply(callback, std::nullopt);
+    const std::optional<Identity> identity = ReportingIdentity();
+    if (!identity) return Reply(callback, std::nullopt);
+    const std::optional<std::string>& userId = identity->userId;
 
     APIRequestAdsInfoBodyObject body;
     body.user_id = userId.value_or("");
