@@ -238,20 +238,26 @@ EndPanel BuildEndPanel(GameObject* page, const std::string& prefix, Engine::Vect
     return p;
 }
 
-void BuildCompletePage(GameObject* uiRoot) {
-    using namespace Kestrel;
-    GameObject* complete = UiBuilder::Page("UIComplete", uiRoot, 40);
-    auto* page = complete->AddComponent<UIComplete>();
-    Engine::Handle<UIComplete> handle(page);
-    const EndPanel panel = BuildEndPanel(complete, "Complete", {860, 1000});
+// Hands the shared end panel to a result page; a tap on its backdrop declines the offer.
+template <class Page>
+EndPanel WireEndPanel(Page* page, EndPanel panel) {
     page->blackFade = panel.backdrop;
     page->backOutlineImage = panel.outline;
     page->backInsideImage = panel.inside;
     page->backObject = panel.content;
-    // A tap on the backdrop (once the hint is in) continues without the multiplier.
+    Engine::Handle<Page> handle(page);
     panel.backdrop->onClick.Add([handle] {
         if (handle) handle->NoThanksButton();
     });
+    return panel;
+}
+
+void BuildCompletePage(GameObject* uiRoot) {
+    using namespace Kestrel;
+    GameObject* complete = UiBuilder::Page("UIComplete", uiRoot, 40);
+    auto* page = complete->AddComponent<UIComplete>();
+    // A tap on the backdrop (once the hint is in) continues without the multiplier.
+    const EndPanel panel = WireEndPanel(page, BuildEndPanel(complete, "Complete", {860, 1000}));
 
     GameObject* content = panel.content;
     GameObject* rays = &UiBuilder::MakeImage("LevelCompleteRays", content, Anchor::At(0.5f, 1.0f), {0, -290}, {640, 640}, "Rays",
@@ -297,15 +303,7 @@ void BuildGameOverPage(GameObject* uiRoot) {
     using namespace Kestrel;
     GameObject* over = UiBuilder::Page("UIGameOver", uiRoot, 40);
     auto* page = over->AddComponent<UIGameOver>();
-    Engine::Handle<UIGameOver> handle(page);
-    const EndPanel panel = BuildEndPanel(over, "GameOver", {860, 900});
-    page->blackFade = panel.backdrop;
-    page->backOutlineImage = panel.outline;
-    page->backInsideImage = panel.inside;
-    page->backObject = panel.content;
-    panel.backdrop->onClick.Add([handle] {
-        if (handle) handle->NoThanksButton();
-    });
+    const EndPanel panel = WireEndPanel(page, BuildEndPanel(over, "GameOver", {860, 900}));
 
     GameObject* content = panel.content;
     UiBuilder::Label("GameOverTitle", content, Anchor::At(0.5f, 1.0f), {0, -110}, {800, 120}, "LEVEL FAILED", 80, Ui("textDark"));

@@ -26,4 +26,22 @@ inline Platform::UI::Image* BackdropImage(const Platform::Engine::Handle<Platfor
     return button ? button->GetComponent<Platform::UI::Image>() : nullptr;
 }
 
+// Switches a button on or off (a missing one is left alone).
+inline void SetButtonEnabled(const Platform::Engine::Handle<Platform::UI::Button>& button, bool enabled) {
+    if (Platform::UI::Button* b = button.Get()) b->SetEnabled(enabled);
+}
+
+// Binds `button`'s click to `action` on `page` once, replacing the earlier binding kept in
+// `listener` (pages are initialised again after a scene reload).
+template <class Page>
+void BindClick(const Platform::Engine::Handle<Platform::UI::Button>& button, int& listener, Page* page, void (Page::*action)()) {
+    Platform::UI::Button* b = button.Get();
+    if (!b) return;
+    b->onClick.Remove(listener);
+    Platform::Engine::Handle<Page> self(page);
+    listener = b->onClick.Add([self, action] {
+        if (Page* p = self.Get()) (p->*action)();
+    });
+}
+
 }  // namespace Kestrel::ResultPanelAnimation

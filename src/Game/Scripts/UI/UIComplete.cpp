@@ -44,23 +44,8 @@ Platform::TemplateCore::CurrencyPanel* UIComplete::BalancePanel() const {
 
 void UIComplete::Initialise() {
     if (Platform::TemplateCore::CurrencyPanel* balance = BalancePanel()) balance->Initialise();
-    Handle<UIComplete> self(this);
-    if (Platform::UI::Button* replay = replayButton.Get()) {
-        replay->onClick.Remove(replayListener);
-        replayListener = replay->onClick.Add([self] {
-            if (self) self->ReplayButton();
-        });
-    }
-    if (Platform::UI::Button* multiply = getX3Button.Get()) {
-        multiply->onClick.Remove(multiplyListener);
-        multiplyListener = multiply->onClick.Add([self] {
-            if (self) self->MultiplyRewardButton();
-        });
-    }
-}
-
-void UIComplete::SetButtonEnabled(const Handle<Platform::UI::Button>& button, bool enabled) {
-    if (Platform::UI::Button* b = button.Get()) b->SetEnabled(enabled);
+    BindClick(replayButton, replayListener, this, &UIComplete::ReplayButton);
+    BindClick(getX3Button, multiplyListener, this, &UIComplete::MultiplyRewardButton);
 }
 
 void UIComplete::SetActive(GameObject* object, bool active) {
@@ -136,7 +121,7 @@ void UIComplete::PlayShowAnimation() {
     }
 
     auto hintDone = [self] {
-        if (self) self->SetButtonEnabled(self->blackFade, true);
+        if (self) SetButtonEnabled(self->blackFade, true);
     };
     if (Platform::UI::Text* hint = tapToContinueText.Get()) {
         showTweens.Add(TweenExtensions::Pop(hint->transform(), HINT_DELAY, POP_SECONDS).OnComplete(hintDone));

@@ -94,7 +94,6 @@ private:
     void OnRewardedVideoFinished(bool success);
     void OnCoinsArrived();
     void PayReward();
-    void SetButtonEnabled(const Platform::Engine::Handle<Platform::UI::Button>& button, bool enabled);
     void SetActive(Platform::Engine::GameObject* object, bool active);
 
     int starsAmount = 1;

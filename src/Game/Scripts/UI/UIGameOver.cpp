@@ -26,23 +26,8 @@ using CoveRun::GameController;
 using namespace ResultPanelAnimation;
 
 void UIGameOver::Initialise() {
-    Handle<UIGameOver> self(this);
-    if (Platform::UI::Button* skip = skipButton.Get()) {
-        skip->onClick.Remove(skipListener);
-        skipListener = skip->onClick.Add([self] {
-            if (self) self->SkipLevelButton();
-        });
-    }
-    if (Platform::UI::Button* retry = noThanksButton.Get()) {
-        retry->onClick.Remove(noThanksListener);
-        noThanksListener = retry->onClick.Add([self] {
-            if (self) self->NoThanksButton();
-        });
-    }
-}
-
-void UIGameOver::SetButtonEnabled(const Handle<Platform::UI::Button>& button, bool enabled) {
-    if (Platform::UI::Button* b = button.Get()) b->SetEnabled(enabled);
+    BindClick(skipButton, skipListener, this, &UIGameOver::SkipLevelButton);
+    BindClick(noThanksButton, noThanksListener, this, &UIGameOver::NoThanksButton);
 }
 
 void UIGameOver::SetContentActive(bool active) {
@@ -82,7 +67,7 @@ void UIGameOver::PlayShowAnimation() {
     auto afterSkip = [self] {
         if (!self) return;
         auto hintDone = [self] {
-            if (self) self->SetButtonEnabled(self->blackFade, true);
+            if (self) SetButtonEnabled(self->blackFade, true);
         };
         if (Platform::UI::Text* hint = self->tapToContinueText.Get()) {
             self->showTweens.Add(TweenExtensions::Pop(hint->transform(), HINT_DELAY, POP_SECONDS).OnComplete(hintDone));

@@ -50,7 +50,6 @@ public:
     std::string TypeName() const override { return "Kestrel::UIGameOver"; }
 
 private:
-    void SetButtonEnabled(const Platform::Engine::Handle<Platform::UI::Button>& button, bool enabled);
     void SetContentActive(bool active);
 
     bool closePagePressed = false;
