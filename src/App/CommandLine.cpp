@@ -26,6 +26,12 @@ bool ParseInt(const std::string& s, T& out) {
 
 }  // namespace
 
+#ifndef COVERUN_VERSION
+#define COVERUN_VERSION "unknown"
+#endif
+
+std::string VersionText() { return std::string("CoveRun ") + COVERUN_VERSION; }
+
 std::string HelpText() {
     return R"(Usage: coverun [options]
 
@@ -34,6 +40,10 @@ swimmers before their timers run out, picks the coins and must dodge rocks and b
 
 Options:
   --help                 show this text and exit
+  --version              show the game's name and version and exit
+  --reset                remove the player's save, preferences and analytics queue (in
+                         --data-dir when given) after asking; the hub's data stays
+  --yes                  ... without asking (for scripts)
   --size WxH             window (or headless viewport) size in pixels, default 540x960
   --data-dir DIR         keep the player's files (save, preferences, hub store, analytics
                          queue, log) in DIR instead of $XDG_DATA_HOME/coverun
@@ -43,7 +53,8 @@ Options:
   --seed N               seed for every random choice (default: from the clock)
   --screenshot FILE      write a PNG of the screen (also with a window)
   --at T                 ... taken at T game seconds (default: at the end of the run)
-  --editor               open the level editor
+  --editor               open the level editor on the levels file (--levels FILE, which
+                         need not exist yet) at level --level N; needs a window
 
 Headless mode (automation and QA):
   --headless             run without window or audio on a fixed 1/60 s step, as fast as
@@ -82,6 +93,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--reset") {
+            o.reset = true;
+        } else if (a == "--yes") {
+            o.yes = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--realtime") {
@@ -137,6 +154,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             r.error = "unknown option '" + a + "' (see --help)";
         }
     }
+    if (r.error.empty() && o.yes && !o.reset) r.error = "--yes only goes with --reset";
+    if (r.error.empty() && o.editor && o.headless) r.error = "--editor needs a window; it cannot run with --headless";
     return r;
 }
 

@@ -10,6 +10,9 @@ namespace App {
 struct Options {
     bool headless = false;
     bool help = false;
+    bool version = false;
+    bool reset = false;                  // remove the player's save, preferences and analytics queue
+    bool yes = false;                    // ... without asking
     bool realtime = false;
     bool editor = false;
     std::optional<double> seconds;       // stop after this many game seconds
@@ -32,5 +35,7 @@ struct ParseResult {
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 std::string HelpText();
+// "CoveRun <version>".
+std::string VersionText();
 
 }  // namespace App

@@ -1,21 +1,28 @@
 #include "App/GameApp.h"
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include "App/GameScene.h"
 #include "App/GameTemplates.h"
+#include "Kestrel Core/Modules/Initialiser/Scripts/Initialiser.h"
 #include "LevelsSystem/LevelsFile.h"
 #include "Platform/Application/BuildSettings.h"
 #include "Platform/Application/Paths.h"
 #include "Platform/Audio/AudioDevice.h"
 #include "Platform/Engine/Input.h"
+#include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/Random.h"
 #include "Platform/Engine/World.h"
+#include "Platform/Packages/RemoteConfig.h"
 #include "Platform/Physics/PhysicsWorld.h"
 #include "Platform/Prefs/Prefs.h"
 #include "Platform/TemplateCore/AudioController.h"
+#include "Platform/TemplateCore/LoadingScreen.h"
 #include "Platform/TemplateCore/SaveController.h"
 #include "Platform/TemplateCore/SaveInt.h"
 #include "Platform/TemplateCore/TweenManager.h"
@@ -25,6 +32,47 @@
 namespace App {
 
 using Platform::Engine::Log;
+
+namespace {
+
+// Set while the program's static objects are made, before main: the launch, give or take the
+// loader's own work.
+const std::chrono::steady_clock::time_point g_launch = std::chrono::steady_clock::now();
+
+double MillisecondsSinceLaunch() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_launch).count();
+}
+
+// Where the cold start's time goes, for QA and the start-up benchmark.
+void RecordStartup(const char* stage, double workMs) {
+    Platform::Engine::Journal::Record("startup", {{"stage", stage}, {"since_launch_ms", MillisecondsSinceLaunch()}, {"work_ms", workMs}});
+}
+
+// The signal number that asked to quit, 0 for none. Written only by the handler.
+std::atomic<int> g_quitSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnQuitSignal(int signal) {
+    if (g_quitSignal.exchange(signal) != 0) {
+        // The game did not get to quit after the first one: leave it to the default action.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+}
+
+}  // namespace
+
+void GameApp::InstallQuitSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool GameApp::QuitSignalReceived() { return g_quitSignal.load() != 0; }
+void GameApp::ClearQuitSignalForTests() { g_quitSignal.store(0); }
 
 GameApp::GameApp(Options options) : options_(std::move(options)) {}
 
@@ -43,6 +91,14 @@ bool GameApp::Fail(std::string reason) {
 }
 
 bool GameApp::Start() {
+    const auto started = std::chrono::steady_clock::now();
+    const bool ok = StartWorld();
+    startWorkMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    if (ok) RecordStartup("app_started", startWorkMs_);
+    return ok;
+}
+
+bool GameApp::StartWorld() {
     namespace fs = std::filesystem;
     using namespace Platform;
 
@@ -79,6 +135,8 @@ bool GameApp::Start() {
     TemplateCore::AudioController::Init(Audio::AudioDevice::Open(options_.headless ? Audio::AudioDevice::Output::Silent : Audio::AudioDevice::Output::Speakers));
 
     Engine::Input::Reset();
+    // This world's start-up runs in full, whatever an earlier world of the process did.
+    Kestrel::Initialiser::ResetStatics();
     RegisterGameTemplates();
     GameScene::Register(&database_);
 
@@ -92,9 +150,40 @@ bool GameApp::Start() {
 }
 
 void GameApp::Frame(float deltaSeconds) {
+    if (const int signal = g_quitSignal.load(); signal != 0 && !quitSignalHandled_) {
+        quitSignalHandled_ = true;
+        Log::Info(std::string("Quitting on ") + (signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal") +
+                  ": the game is saved first");
+        world_->PostQuit();
+    }
+    if (options_.headless && !options_.realtime && !Kestrel::Initialiser::IsStartInitialized() &&
+        Platform::Packages::RemoteConfig::Instance().FetchInFlight()) {
+        // The start-up waits for the configuration in real time; an unpaced headless run would
+        // race its game clock meanwhile and start the game at a different game time in each
+        // run. Frames keep to the clock until the game scene is asked for.
+        std::this_thread::sleep_for(std::chrono::duration<float>(deltaSeconds));
+    }
     Platform::Engine::Input::BeginFrame();
+    const auto frameStart = std::chrono::steady_clock::now();
     world_->Frame(deltaSeconds);
+    if (menuReadyRecorded_) return;
+    const double frameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
+    // The frames' own work until the menu takes input; the loading screen's waits are the time
+    // between them.
+    startupFramesWorkMs_ += frameMs;
+    using Platform::TemplateCore::LoadingScreen;
+    if (!gameReadyRecorded_ && LoadingScreen::IsReadyToHide()) {
+        gameReadyRecorded_ = true;
+        RecordStartup("game_ready", startWorkMs_ + startupFramesWorkMs_);
+    }
+    const LoadingScreen* loading = LoadingScreen::Instance();
+    if (gameReadyRecorded_ && loading && !loading->IsShown()) {
+        menuReadyRecorded_ = true;
+        RecordStartup("menu_ready", startWorkMs_ + startupFramesWorkMs_);
+    }
 }
+
+double GameApp::StartupWorkMs() const { return startWorkMs_ + startupFramesWorkMs_; }
 
 bool GameApp::QuitRequested() const { return world_ && world_->QuitRequested(); }
 

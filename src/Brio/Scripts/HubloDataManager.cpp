@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <array>
 
+#include "Brio/Scripts/AnalyticsManager.h"
 #include "Brio/Scripts/ConfigurationManager.h"
+#include "Brio/Scripts/GameAnalytics.h"
 #include "Brio/Scripts/HubloGamesConfigurationsArrayWrapper.h"
 #include "Platform/AndroidBridge/Cryptography.h"
 #include "Platform/Application/BuildSettings.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/Time.h"
 
 namespace Brio {
 
@@ -56,8 +59,23 @@ void HubloDataManager::Awake() {
     Platform::Engine::GameObject::DontDestroyOnLoad(&gameObject());
 }
 
+void HubloDataManager::Start() {
+    // On a phone the engine reports "running" once the component has started; the desktop
+    // engine does not, so the component gives itself that first report.
+    OnApplicationPause(false);
+}
+
 void HubloDataManager::OnDestroy() {
     if (g_instance.Raw() == this) g_instance.Reset();
+}
+
+void HubloDataManager::OnApplicationPause(bool isPaused) {
+    if (g_instance.Raw() != this) return;  // a duplicate on its way out
+    if (isPaused == isGamePaused) return;
+    isGamePaused = isPaused;
+    if (isPaused) return;
+    SetLastPlayDate(CurrentGameBundle(), static_cast<double>(GameAnalytics::NowUnixSeconds()));
+    if (AnalyticsManager* analytics = AnalyticsManager::instance()) analytics->LogEvent("new_session", EventParameters(), {AnalyticsTarget::Game});
 }
 
 // ---- Android accessors ----------------------------------------------------------------------
@@ -242,11 +260,16 @@ void HubloDataManager::StartSending2MinEvents() {
     heartbeatRoutine = StartCoroutine(Schedule2MinEventSending(TWO_MIN_EVENT_INTERVAL));
 }
 
-Platform::Engine::Routine HubloDataManager::Schedule2MinEventSending(float seconds) {
+Platform::Engine::Routine HubloDataManager::Schedule2MinEventSending(float delay) {
+    using Platform::Engine::Time;
+    // Each wait aims at the next multiple of `delay` from the start, not at `delay` after the
+    // frame that happened to resume it, so the beats do not drift by a frame each time.
+    double due = Time::TimeSeconds();
     for (;;) {
-        co_await Platform::Engine::WaitRealtime{seconds};
+        due += static_cast<double>(delay);
+        co_await Platform::Engine::Wait{static_cast<float>(due - Time::TimeSeconds())};
         ++heartbeatsSent;
-        Platform::Engine::Journal::Record("hub", {{"method", "2min_event"}, {"result", heartbeatsSent}});
+        GameAnalytics::Log2MinEvent();
     }
 }
 

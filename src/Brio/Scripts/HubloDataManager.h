@@ -1,7 +1,7 @@
 // The bridge to the maker's hub app: identity, the game list, the game on fire, play and
 // interstitial dates, VPN state and the ciphers, all through the hub plug-in's Java class;
-// launching other apps; choosing the games the cross-promotion shows; one-time tokens; and the
-// two-minute session routine.
+// launching other apps; choosing the games the cross-promotion shows; one-time tokens; the
+// foreground tracking (last play date and "new_session") and the two-minute session routine.
 //
 // Every plug-in operation asks the plug-in afresh and never raises: a failure of the bridge or
 // the plug-in reads as none (texts), false (flags) or nothing, and is not logged.
@@ -29,7 +29,7 @@ public:
     using AndroidJavaClass = Platform::AndroidBridge::AndroidJavaClass;
     using AndroidJavaObject = Platform::AndroidBridge::AndroidJavaObject;
 
-    static constexpr float TWO_MIN_EVENT_INTERVAL = 120.0f;  // seconds of unscaled time
+    static constexpr float TWO_MIN_EVENT_INTERVAL = 120.0f;  // seconds of scaled game time
     static constexpr const char* CONTENT_PROVIDER_HELPER = "com.ferrox.androidplugin.ContentProviderHelper";
     static constexpr const char* HUB_APP_PACKAGE = "com.ferrox.hublo";
 
@@ -42,11 +42,17 @@ public:
     // This game's package name, as the application reports it.
     static std::string CurrentGameBundle();
 
-    // Last pause state seen; the foreground tracking sets it.
+    // Last pause state seen; the foreground tracking sets it. Starts paused, so the first
+    // report that the app runs counts as a return to the foreground.
     bool isGamePaused = true;
 
     void Awake() override;
+    // The engine's first "running" report for this component.
+    void Start() override;
     void OnDestroy() override;
+    // Each return to the foreground tells the hub this game's last play date and sends
+    // "new_session"; repeated reports of the same state are ignored.
+    void OnApplicationPause(bool isPaused) override;
 
     // ---- Plug-in operations ----------------------------------------------------------------
     // None when the text is empty or absent.
@@ -92,7 +98,8 @@ public:
     std::string GenerateRandomStringUsingMD5(int length);
 
     // ---- Session heartbeat -------------------------------------------------------------------
-    // Starts the routine that reports a session heartbeat every two minutes.
+    // Starts the routine that sends "two_min_event" every two minutes of game time, once per
+    // run: a second call while it runs does nothing.
     void StartSending2MinEvents();
     int HeartbeatsSent() const { return heartbeatsSent; }
 
@@ -111,6 +118,14 @@ public:
     void SendAdsRevenue(const AdInfo& adInfo);
     // Posts `json` with the API token; start it on this object.
     Platform::Engine::Routine PostRequest(std::string url, std::string json, ResponseCallback callback);
+    // What a successful answer gives the caller: the text itself when it has no "data", else
+    // its "data" as the plug-in verifies it (none when that fails); `failure` says why an
+    // answer is unusable and is empty otherwise.
+    struct BackendAnswer {
+        std::optional<std::string> value;
+        std::string failure;
+    };
+    static BackendAnswer ReadBackendAnswer(const std::string& text);
 
     // The device's network state; the desktop build is always on a local network unless a
     // provider (tests, tools) says otherwise. An empty provider restores that.
@@ -122,7 +137,7 @@ public:
 private:
     static AndroidJavaObject GetContentResolver();
 
-    Platform::Engine::Routine Schedule2MinEventSending(float seconds);
+    Platform::Engine::Routine Schedule2MinEventSending(float delay);
     Platform::Engine::RoutineHandle heartbeatRoutine;
     int heartbeatsSent = 0;
 };

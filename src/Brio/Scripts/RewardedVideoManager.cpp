@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Brio/Scripts/AdsManager.h"
+#include "Brio/Scripts/GameAnalytics.h"
 #include "Brio/Scripts/HubloDataManager.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Log.h"
@@ -30,7 +31,7 @@ bool Register(HubloDataManager* hub, const std::string& adUnit, const std::strin
               std::function<void(std::optional<std::string>)> done) {
     if (!hub) return false;
     hub->UpdateCounterWithAdInfo(RewardedVideoManager::ACTION, adUnit, token,
-                                 [done](const std::optional<std::string>& response) { done(response); }, 1);
+                                 [done = std::move(done)](const std::optional<std::string>& response) { done(response); }, 1);
     return true;
 }
 
@@ -39,17 +40,21 @@ bool Register(HubloDataManager* hub, const std::string& adUnit, const std::strin
 void RewardedVideoManager::ShowRewardedVideoAd(std::function<void()> callback) {
     Platform::Engine::Log::Info("--> ShowRewardedVideoAd");
     // One call, one callback: shared so that whichever path ends the flow runs it, and only once.
+    // Each end is also the video's outcome for the parent app's stream: watched or not.
     auto once = std::make_shared<std::function<void()>>(std::move(callback));
-    auto finish = [once] {
+    AdsManager* ads = AdsManager::instance();
+    const std::string productId = ads && ads->adUnitRewardedId ? *ads->adUnitRewardedId : std::string();
+    auto finish = [once, productId](bool watched) {
         std::function<void()> cb = std::move(*once);
         *once = nullptr;
-        if (cb) cb();
+        if (!cb) return;
+        GameAnalytics::LogAdsEvent(productId, watched);
+        cb();
     };
-    AdsManager* ads = AdsManager::instance();
     HubloDataManager* hub = HubloDataManager::instance();
     if (!ads || !ads->loadedRewardedAdInfo || !ads->loadedRewardedAdInfo->AdUnitIdentifier || !ads->IsRewardedVideoAdReady() ||
         !hub) {
-        finish();
+        finish(false);
         return;
     }
     Handle<CanvasGroup> group;
@@ -61,19 +66,19 @@ void RewardedVideoManager::ShowRewardedVideoAd(std::function<void()> callback) {
     SetInput(group, false);
     const std::string token = hub->GenerateRandomStringUsingMD5(TOKEN_LENGTH);
     const std::string adUnit = *ads->loadedRewardedAdInfo->AdUnitIdentifier;
-    auto restore = [group, finish] {
+    auto restore = [group, finish](bool watched) {
         SetInput(group, true);
-        finish();
+        finish(watched);
     };
     const bool sent = Register(hub, adUnit, token, [token, restore](const std::optional<std::string>& response) {
         AdsManager* manager = AdsManager::instance();
         if (!response || !manager) {
-            restore();
+            restore(false);
             return;
         }
-        manager->ShowRewardedVideoAdAfterDelay(token, SHOW_DELAY, [restore](bool) { restore(); });
+        manager->ShowRewardedVideoAdAfterDelay(token, SHOW_DELAY, [restore](bool watched) { restore(watched); });
     });
-    if (!sent) restore();
+    if (!sent) restore(false);
 }
 
 }  // namespace Brio

@@ -88,6 +88,11 @@ void AdsSdk::InitializeSdk() {
     if (initialized_ || initializing_) return;
     initializing_ = true;
     Engine::Log::Info("[Ads SDK] test mode: ads are simulated, nothing is requested from a network");
+    if (!settings_.initializationError.empty()) {
+        // As a device without the SDK's services: no ad of any format until the next start.
+        Engine::Log::Error("[Ads SDK] Initialisation failed: " + settings_.initializationError + "; no ads this session");
+        return;
+    }
     Later(0.1, [this] {
         initializing_ = false;
         initialized_ = true;
@@ -129,6 +134,7 @@ void AdsSdk::Load(Format format, const std::string& adUnit) {
         if (format == Format::Banner) {
             bannerAd_ = info;
             if (bannerWanted_ && creative_) creative_->ShowBanner(bannerBackground_);
+            if (bannerWanted_) Report(format, "shown", adUnit);
             if (bannerWanted_) PayImpression(Format::Banner, adUnit, *bannerAd_);
         }
         EventsOf(format).OnAdLoadedEvent.Invoke(adUnit, info);
@@ -176,6 +182,7 @@ void AdsSdk::ShowBanner(const std::string& adUnit) {
     if (!bannerAd_) return;  // shown when it loads
     if (!creative_) creative_ = std::make_unique<AdsCreative>();
     creative_->ShowBanner(bannerBackground_);
+    Report(Format::Banner, "shown", adUnit);
     PayImpression(Format::Banner, adUnit, *bannerAd_);
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <type_traits>
 
 #include "Platform/Engine/Log.h"
 
@@ -18,6 +20,16 @@ template <class T>
 void Read(const Json& j, const char* key, T& out, const std::string& source) {
     auto it = j.find(key);
     if (it == j.end()) return;
+    // A number the field cannot hold (a seed of 1e20) would not convert to a defined value.
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        if (it->is_number_float()) {
+            const double v = it->template get<double>();
+            if (!(v > static_cast<double>(std::numeric_limits<T>::min()) - 1.0 && v < static_cast<double>(std::numeric_limits<T>::max()) + 1.0)) {
+                Engine::Log::Warning("[Ads SDK] " + source + ": \"" + key + "\" is out of range, default kept");
+                return;
+            }
+        }
+    }
     try {
         out = it->get<T>();
     } catch (const Json::exception&) {
@@ -68,6 +80,7 @@ AdsSettings AdsSettings::FromJson(const Json& j, const std::string& source) {
     Read(j, "network_name", s.networkName, source);
     Read(j, "revenue_precision", s.revenuePrecision, source);
     Read(j, "country_code", s.countryCode, source);
+    Read(j, "initialization_error", s.initializationError, source);
     ReadFormat(j, "banner", s.banner, source);
     ReadFormat(j, "interstitial", s.interstitial, source);
     ReadFormat(j, "rewarded", s.rewarded, source);

@@ -1,7 +1,7 @@
 // How the test-mode ads SDK behaves, read from a JSON file so tests and demos can stage no fill,
 // slow loads, show failures, late or doubled rewards and a revenue drop.
 //
-// {"seed": 7, "network_name": "TestNetwork",
+// {"seed": 7, "network_name": "TestNetwork", "initialization_error": "",
 //  "interstitial": {"load_latency": 0.5, "fill_rate": 1, "revenue": 0.012,
 //                   "revenue_series": [0.02, 0.005], "show_failure_rate": 0, "duration": 5,
 //                   "close_after": 3},
@@ -35,6 +35,8 @@ struct AdsSettings {
     std::string networkName = "TestNetwork";
     std::string revenuePrecision = "exact";
     std::string countryCode = "US";  // what the SDK's configuration reports for the player
+    // Not empty: initialisation fails with this reason and the SDK never reports itself ready.
+    std::string initializationError;
     AdsFormatSettings banner{0.3f, 1.0, 0.0005, {}, 0.0, 0.0f, 0.0f, ""};
     AdsFormatSettings interstitial{0.5f, 1.0, 0.012, {}, 0.0, 5.0f, 2.0f, ""};
     AdsFormatSettings rewarded{0.5f, 1.0, 0.025, {}, 0.0, 15.0f, 0.0f, "on_complete"};

@@ -2,7 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -17,6 +20,42 @@ void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+// Fetches run on detached threads so the frame never waits on them. A process that ends while
+// one is still connecting would tear curl and its TLS library down under it, so at exit the
+// transfers are told to stop and the exit waits (a bounded time) for them to come back.
+class Workers {
+public:
+    static constexpr auto EXIT_WAIT = std::chrono::seconds(5);
+
+    ~Workers() {
+        stopping_ = true;
+        std::unique_lock lock(mutex_);
+        idle_.wait_for(lock, EXIT_WAIT, [this] { return running_ == 0; });
+    }
+    void Started() {
+        std::lock_guard lock(mutex_);
+        ++running_;
+    }
+    void Finished() {
+        std::lock_guard lock(mutex_);
+        if (--running_ == 0) idle_.notify_all();
+    }
+    bool Stopping() const { return stopping_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    int running_ = 0;
+    std::atomic<bool> stopping_{false};
+};
+
+Workers& TheWorkers() {
+    static Workers workers;
+    return workers;
+}
+
+int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return TheWorkers().Stopping() ? 1 : 0; }
 
 struct Transfer {
     std::string body;
@@ -133,6 +172,8 @@ RemoteConfigResponse RemoteConfigHttpTransport::Get(const std::string& address, 
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
 
     const CURLcode rc = curl_easy_perform(c);
     long status = 0;
@@ -162,7 +203,15 @@ RemoteConfigResponse RemoteConfigHttpTransport::Get(const std::string& address, 
 
 void RemoteConfigHttpTransport::Fetch(const std::string& address, std::size_t maxBytes, Done done) {
     GlobalInit();  // on the caller's thread, once, before any worker uses curl
-    std::thread([self = *this, address, maxBytes, done = std::move(done)] { done(self.Get(address, maxBytes)); }).detach();
+    Workers& workers = TheWorkers();  // made after curl's start-up, so it is gone before curl's tear-down
+    workers.Started();
+    std::thread([self = *this, address, maxBytes, done = std::move(done), &workers]() mutable {
+        {
+            const Done deliver = std::move(done);
+            deliver(self.Get(address, maxBytes));
+        }
+        workers.Finished();
+    }).detach();
 }
 
 }  // namespace Platform::Packages

@@ -123,14 +123,14 @@ TEST(GameController, TheTwoMinuteEventsStartOnTheFirstTapToPlayOnly) {
 
     WinStraightLevel(g);
     EXPECT_TRUE(g.Game()->Is2MinEventsScheduled);
-    g.Step(1, 121.0f);  // two minutes of real time
+    g.Step(121 * 60);  // two minutes of game time
     EXPECT_EQ(g.hub->HeartbeatsSent(), 1);
 
     g.Game()->OnLevelCompletePanelClosed();
     ASSERT_TRUE(g.RunUntil([&] { return g.Shown<Kestrel::UIMainMenu>(); }, 3.0f));
     g.TapToPlay();
     g.Step();
-    g.Step(1, 121.0f);
+    g.Step(121 * 60);
     EXPECT_EQ(g.hub->HeartbeatsSent(), 2) << "one heartbeat every two minutes, however many levels were started";
 }
 
