@@ -1,14 +1,18 @@
 #include "App/GameScene.h"
 
 #include "App/GameTemplates.h"
+#include "App/OnFireCanvasBuilder.h"
 #include "App/UiBuilder.h"
+#include "Brio/Scripts/AdsBreak.h"
 #include "Brio/Scripts/AdsManager.h"
 #include "Brio/Scripts/AnalyticsManager.h"
+#include "Brio/Scripts/ConfigurationManager.h"
 #include "Brio/Scripts/HubloDataManager.h"
 #include "Controllers/GameController.h"
 #include "Controllers/LevelController.h"
 #include "GameLayers.h"
 #include "Kestrel Core/Modules/Initialiser/Scripts/Initialiser.h"
+#include "Kestrel Core/Modules/Initialiser/Scripts/LoadingScreenInitModule.h"
 #include "Platform/Application/BuildSettings.h"
 #include "Platform/Engine/ObjectTemplates.h"
 #include "Platform/Engine/Transform.h"
@@ -49,7 +53,6 @@ namespace App {
 using namespace Platform;
 using Engine::Color;
 using Engine::GameObject;
-using Engine::Vector3;
 using UiBuilder::Anchor;
 
 namespace {
@@ -58,6 +61,11 @@ void RegisterManagerTemplates() {
     Engine::ObjectTemplates::Register("AdsManager", [] {
         GameObject* go = GameObject::Create("AdsManager");
         go->AddComponent<Brio::AdsManager>();
+        return go;
+    });
+    Engine::ObjectTemplates::Register("ConfigurationManager", [] {
+        GameObject* go = GameObject::Create("ConfigurationManager");
+        go->AddComponent<Brio::ConfigurationManager>();
         return go;
     });
     Engine::ObjectTemplates::Register("AnalyticsManager", [] {
@@ -73,10 +81,16 @@ void RegisterManagerTemplates() {
 }
 
 void BuildStartupScene() {
-    GameObject* loading = GameObject::Create("LoadingScreen");
-    loading->AddComponent<TemplateCore::LoadingScreen>();
     GameObject* init = GameObject::Create("Initialiser");
-    init->AddComponent<Kestrel::Initialiser>()->gameSceneName = GameScene::GAME_SCENE;
+    auto* initialiser = init->AddComponent<Kestrel::Initialiser>();
+    initialiser->gameSceneName = GameScene::GAME_SCENE;
+    // The loading screen is the one start-up module this build lists; the tweens, settings and
+    // audio are the app's systems.
+    auto settings = std::make_shared<Kestrel::ProjectInitSettings>();
+    settings->coreModules.push_back(std::make_shared<Kestrel::LoadingScreenInitModule>());
+    initialiser->initSettings = std::move(settings);
+    ::AdsBreak::Build();  // the ad-break overlay survives into the game scene
+    OnFireCanvasBuilder::Build();  // so does the on-fire alert
 }
 
 void AddPool(const char* name, const char* objectTemplate, int size) {

@@ -236,7 +236,7 @@ TEST(AdsManager, EveryPaidImpressionIsReportedOnce) {
     }
     EXPECT_EQ(formats, (std::vector<std::string>{"BANNER", "INTER", "REWARDED"}));
     EXPECT_EQ(w.Count("", "revenue"), 3u);
-    EXPECT_EQ(w.log.Count("--> HideAdBreak()"), 1);
+    EXPECT_EQ(w.log.Count("--> ShowInterstitialAds()"), 1);
 }
 
 TEST(AdsManager, ADuplicateDestroysItself) {

@@ -50,21 +50,23 @@ void Caption(const std::string& name, GameObject* parent, Vector2 pos, const std
     t->raycastTarget = false;
 }
 
-GameObject* Find() { return GameObject::FindIncludingInactive("AdsBreak"); }
+GameObject* Find() { return GameObject::FindIncludingInactive(AdsBreak::OBJECT_NAME); }
+
+UI::Canvas* CanvasOf(GameObject* go) { return go ? go->GetComponent<UI::Canvas>() : nullptr; }
 
 }  // namespace
 
 GameObject* AdsBreak::Build() {
-    GameObject* root = GameObject::Create("AdsBreak");
-    root->SetActive(false);
-    root->AddComponent<UI::Canvas>()->sortingOrder = kSortingOrder;
+    GameObject* root = GameObject::Create(OBJECT_NAME);
+    auto* canvas = root->AddComponent<UI::Canvas>();
+    canvas->sortingOrder = kSortingOrder;
+    canvas->SetEnabled(false);
     root->AddComponent<UI::GraphicRaycaster>();
     root->AddComponent<UI::CanvasGroup>();
     auto* r = root->AddComponent<UI::RectTransform>();
     r->anchorMin = {0, 0};
     r->anchorMax = {1, 1};
     r->sizeDelta = {0, 0};
-    GameObject::DontDestroyOnLoad(root);
     // The dimmed screen takes every press: nothing in the game moves during the break.
     auto* dim = Child("AdsBreakBackdrop", root, {0, 0}, {1, 1}, {0, 0}, {0, 0})->AddComponent<UI::Image>();
     dim->sprite = "Backdrop";
@@ -86,27 +88,43 @@ GameObject* AdsBreak::Build() {
     return root;
 }
 
-void AdsBreak::Show() {
+void AdsBreak::Awake() { GameObject::DontDestroyOnLoad(&gameObject()); }
+
+bool AdsBreak::SetCanvasEnabled(bool enabled) {
     GameObject* go = Find();
-    if (!go) go = Build();
-    go->SetActive(true);
+    UI::Canvas* canvas = CanvasOf(go);
+    if (!canvas) return false;
+    if (enabled && !canvas->Enabled()) {
+        if (AdsBreak* overlay = go->GetComponent<AdsBreak>()) {
+            overlay->shownAt = Platform::Engine::Time::UnscaledTime();
+            overlay->wasShown = true;
+            if (UI::Image* bar = overlay->barRef.Get()) bar->SetFillAmount(0);
+        }
+    }
+    canvas->SetEnabled(enabled);
+    return true;
 }
 
-void AdsBreak::Hide() {
-    if (GameObject* go = Find()) go->SetActive(false);
+void AdsBreak::Show() {
+    if (!Find()) Build();
+    SetCanvasEnabled(true);
 }
+
+void AdsBreak::Hide() { SetCanvasEnabled(false); }
 
 bool AdsBreak::IsShown() {
     GameObject* go = Find();
-    return go && go->ActiveInHierarchy();
-}
-
-void AdsBreak::OnEnable() {
-    shownAt = Platform::Engine::Time::UnscaledTime();
-    if (UI::Image* bar = barRef.Get()) bar->SetFillAmount(0);
+    UI::Canvas* canvas = CanvasOf(go);
+    return go && go->ActiveInHierarchy() && canvas && canvas->Enabled();
 }
 
 void AdsBreak::Update() {
+    const UI::Canvas* canvas = gameObject().GetComponent<UI::Canvas>();
+    const bool shown = canvas && canvas->Enabled();
+    // The bar starts empty each time the canvas comes on.
+    if (shown && !wasShown) shownAt = Platform::Engine::Time::UnscaledTime();
+    wasShown = shown;
+    if (!shown) return;
     const double share = (Platform::Engine::Time::UnscaledTime() - shownAt) / BREAK_SECONDS;
     if (UI::Image* bar = barRef.Get()) bar->SetFillAmount(static_cast<float>(std::clamp(share, 0.0, 1.0)));
 }

@@ -13,13 +13,18 @@ class AdsBreak : public Platform::Engine::Component {
 public:
     static constexpr float BREAK_SECONDS = 3.0f;
 
-    // Finds the "AdsBreak" object (building it when the scene has none) and switches it on or off.
+    static constexpr const char* OBJECT_NAME = "AdsBreak";
+
+    // Switches the canvas of the "AdsBreak" object on or off; false when the scene has none.
+    static bool SetCanvasEnabled(bool enabled);
+    // The same, building the overlay first when the scene has none (tools and demos).
     static void Show();
     static void Hide();
     static bool IsShown();
+    // The overlay: an active object whose canvas starts disabled, kept across scene loads.
     static Platform::Engine::GameObject* Build();
 
-    void OnEnable() override;
+    void Awake() override;
     void Update() override;
 
     Platform::Engine::Handle<Platform::UI::Image> barRef;
@@ -27,5 +32,6 @@ public:
     std::string TypeName() const override { return "AdsBreak"; }
 
 private:
-    double shownAt = 0;
+    double shownAt = 0;    // unscaled seconds when the canvas came on
+    bool wasShown = false;
 };

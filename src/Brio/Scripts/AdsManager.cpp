@@ -1,23 +1,32 @@
 #include "Brio/Scripts/AdsManager.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <limits>
 #include <vector>
 
 #include "Brio/Scripts/AdsBreak.h"
+#include "Brio/Scripts/ConfigurationManager.h"
 #include "Brio/Scripts/HubloDataManager.h"
+#include "Brio/Scripts/OnFireAlert.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
 #include "Platform/Packages/AdsSdk.h"
 #include "Platform/Packages/AnalyticsService.h"
+#include "Platform/Prefs/Prefs.h"
 
 namespace Brio {
 
 namespace {
 
+using Platform::Engine::Journal;
 using Platform::Engine::Log;
 using Platform::Packages::AdsAdInfo;
+using Platform::Prefs::Prefs;
 using Platform::Packages::AdsError;
 using Platform::Packages::AdsReward;
 using Platform::Packages::AdsSdk;
@@ -26,11 +35,53 @@ Platform::Engine::Handle<AdsManager> g_instance;
 
 constexpr int kMaxRetryExponent = 6;  // 64 s between loads at most: no fill never stalls for long
 
-// The hub backend's revenue report; false when there is no hub bridge to send it.
-bool SendRevenueTo(HubloDataManager* hub, const AdInfo& info) {
-    if (!hub) return false;
-    hub->SendAdsRevenue(info);
-    return true;
+AdsManager::WallClock g_clock;
+
+std::chrono::system_clock::time_point WallNow() { return g_clock ? g_clock() : std::chrono::system_clock::now(); }
+
+// The hub backend's revenue report; without a hub bridge to send it, the journal says so.
+void SendRevenue(const AdInfo& info) {
+    if (HubloDataManager* hub = HubloDataManager::instance()) {
+        hub->SendAdsRevenue(info);
+        return;
+    }
+    const std::string f = info.AdFormat == "INTER" ? "interstitial" : info.AdFormat == "REWARDED" ? "rewarded" : "banner";
+    Journal::Record("ad", {{"format", f}, {"stage", "revenue_not_reported"}});
+}
+
+// Shortest text that reads back as the same number ("30", "2.5", "0.012").
+template <class T>
+std::string DecimalText(T value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(value);
+}
+
+// A stored counter; a value of another type or below 0 was not written by us and reads as 0.
+std::int32_t ReadCounter(const char* key) {
+    if (!Prefs::HasKey(key)) return 0;
+    const std::int32_t low = Prefs::GetInt(key, std::numeric_limits<std::int32_t>::min());
+    if (low == std::numeric_limits<std::int32_t>::min() && Prefs::GetInt(key, 0) == 0) {
+        Log::Warning(std::string("--> ") + key + " is not a stored integer; read as 0");
+        return 0;
+    }
+    if (low < 0) {
+        Log::Warning(std::string("--> ") + key + " is negative; read as 0");
+        return 0;
+    }
+    return low;
+}
+
+// The minimum gap and scheduled delay in seconds. A remote value below 0 or not a number would
+// let the scheduled mode chain interstitials back to back: it reads as 0.
+float DelaySetting() {
+    ConfigurationManager* config = ConfigurationManager::instance();
+    const float delay = config ? config->AdsInterstitialDelayDuration() : 0.0f;
+    if (std::isfinite(delay) && delay >= 0) return delay;
+    Log::Warning("--> AdsInterstitialDelayDuration is not a usable number of seconds; read as 0");
+    return 0.0f;
 }
 
 }  // namespace
@@ -59,7 +110,7 @@ void AdsManager::Awake() {
     RegisterInvokable("ShowRewardedAd", [this] { ShowRewardedAd(); });
     RegisterInvokable("ShowInterstitialAds", [this] { ShowInterstitialAds(); });
     RegisterInvokable("HideAdBreak", [this] { HideAdBreak(); });
-    RegisterInvokable("ShowInterstitialAdsIfNeeded", [this] { ShowInterstitialAdsIfNeeded(); });
+    RegisterInvokable("ShowInterstitialAdsIfNeeded", [this] { Occasion("scheduled"); });
 }
 
 void AdsManager::OnDestroy() {
@@ -131,7 +182,7 @@ void AdsManager::InitializeInterstitialAds() {
         if (AdsManager* m = self.Get()) m->OnInterstitialHiddenEvent();
     });
     ev.OnAdRevenuePaidEvent.Add([self](const std::string&, const AdsAdInfo& info) {
-        if (AdsManager* m = self.Get()) m->ReportRevenue(AdInfo::From(info));
+        if (AdsManager* m = self.Get()) m->OnInterstitialAdRevenuePaidEvent(AdInfo::From(info));
     });
     LoadInterstitial();
 }
@@ -201,27 +252,269 @@ void AdsManager::OnInterstitialAdFailedToDisplayEvent() {
 
 void AdsManager::OnInterstitialHiddenEvent() {
     LoadInterstitial();
-    interstitialCloseDateTime = std::chrono::system_clock::now();
+    interstitialCloseDateTime = LocalNow();
+    if (interstitialLogicType == InterstitialLogicType::ScheduledWithDelay) ShowInterstitialAdsWithDelay(DelaySetting());
 }
 
-void AdsManager::ShowInterstitialAdsIfNeeded() { Log::Info("--> ShowInterstitialAdsIfNeeded()"); }
+// ---- Pacing ---------------------------------------------------------------------------------
+// Occasion → lift → alert rule → permission → ad break → interstitial; the revenue handler
+// that starts an on-fire period; the scheduled mode. Stored keys: see the header.
 
-void AdsManager::ShowInterstitialAds() {
-    HideAdBreak();
-    if (!adUnitInterstitialId) return;
-    AdsSdk& sdk = AdsSdk::Current();
-    if (!sdk.IsInterstitialReady(*adUnitInterstitialId)) return;
-    sdk.ShowInterstitial(*adUnitInterstitialId);
+void AdsManager::SetClock(WallClock now) { g_clock = std::move(now); }
+
+std::int64_t AdsManager::UnixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(WallNow().time_since_epoch()).count();
+}
+
+AdsManager::DateTime AdsManager::LocalNow() {
+    const std::chrono::system_clock::time_point utc = WallNow();
+    const std::time_t t = std::chrono::system_clock::to_time_t(utc);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return DateTime(utc.time_since_epoch() + std::chrono::seconds(local.tm_gmtoff));
+}
+
+const char* AdsManager::RuleName(Rule rule) {
+    switch (rule) {
+        case Rule::Allowed: return "allowed";
+        case Rule::NotReady: return "not_ready";
+        case Rule::Disabled: return "disabled";
+        case Rule::Gap: return "gap";
+        case Rule::RewardedGap: return "rewarded_gap";
+        case Rule::Paused: return "paused";
+        case Rule::Pending: return "pending";
+        case Rule::AlertRule: return "alert_rule";
+        case Rule::BelowMin: return "below_min";
+        case Rule::NoAlertCanvas: return "no_alert_canvas";
+        case Rule::AlertNotShown: return "alert_not_shown";
+    }
+    return "?";
+}
+
+void AdsManager::ShowInterstitialAdsIfNeeded() { Occasion("screen"); }
+
+void AdsManager::Occasion(const char* source) {
+    Log::Info("--> ShowInterstitialAdsIfNeeded()");
+    ++occasionsSeen;
+    // This game on fire: its own pause is over at once.
+    bool lifted = false;
+    if (HubloDataManager::GetCurrentGameOnFire() == HubloDataManager::CurrentGameBundle() && !Prefs::GetString(NEXT_INTERSTITIAL_KEY).empty()) {
+        ClearPause();
+        lifted = true;
+    }
+    std::string decision;
+    Rule rule;
+    if (IsNeedToShowOnFireAlert()) {
+        rule = ShowOnFireGameRule();
+        decision = rule == Rule::AlertRule ? "alert" : "skipped";
+    } else {
+        rule = Permission();
+        if (rule == Rule::Allowed) {
+            decision = "shown";
+            ShowAdBreak();
+            Invoke("HideAdBreak", AD_BREAK_SECONDS);
+            Invoke("ShowInterstitialAds", AD_BREAK_SECONDS);
+        } else {
+            decision = "skipped";
+        }
+    }
+    if (Journal::Enabled()) {
+        Journal::Record("interstitial_occasion", {{"occasion", occasionsSeen},
+                                                  {"source", source},
+                                                  {"decision", decision},
+                                                  {"reason", RuleName(rule)},
+                                                  {"lifted", lifted},
+                                                  {"session_interstitials", sessionInterstitialsShownCount}});
+    }
+}
+
+bool AdsManager::IsNeedToShowOnFireAlert() {
+    const std::optional<std::string> onFire = HubloDataManager::GetCurrentGameOnFire();
+    if (!onFire || *onFire == HubloDataManager::CurrentGameBundle()) return false;
+    ConfigurationManager* config = ConfigurationManager::instance();
+    std::int32_t count = ReadCounter(ALERT_SHOW_COUNT_KEY);
+    const std::int32_t skip = config ? config->OnFireAlertSkipCount() : 0;
+    std::int32_t last = ReadCounter(ALERT_SHOW_LAST_COUNT_KEY);
+    if (!config || !config->OnFireAlertEnabled()) return false;
+    if (count == std::numeric_limits<std::int32_t>::max()) {
+        Log::Warning(std::string("--> ") + ALERT_SHOW_COUNT_KEY + " is at its limit; counting starts again");
+        count = 0;
+    }
+    if (last > count) {
+        // The last alert cannot lie after the current count: the pair was not written by us.
+        Log::Warning(std::string("--> ") + ALERT_SHOW_LAST_COUNT_KEY + " lies beyond " + ALERT_SHOW_COUNT_KEY + "; read as 0");
+        last = 0;
+    }
+    const bool show = count == 0 || static_cast<std::int64_t>(count) - last > skip;
+    if (show) Prefs::SetInt(ALERT_SHOW_LAST_COUNT_KEY, count);
+    Prefs::SetInt(ALERT_SHOW_COUNT_KEY, count + 1);
+    return show;
+}
+
+void AdsManager::ShowOnFireGame() { ShowOnFireGameRule(); }
+
+AdsManager::Rule AdsManager::ShowOnFireGameRule() {
+    ConfigurationManager* config = ConfigurationManager::instance();
+    const std::int32_t min = config ? config->AdsInterstitialsMinNumberBeforeDropMultiplier() : 0;
+    if (sessionInterstitialsShownCount <= min) return Rule::BelowMin;
+    Log::Info("--> ShowOnFireGame()");
+    Rule rule = Rule::AlertRule;
+    if (OnFireAlert* alert = OnFireAlert::Find()) {
+        alert->Show();
+        if (!alert->IsShown()) rule = Rule::AlertNotShown;  // e.g. the game on fire is unknown to the game list
+    } else {
+        Log::Warning(std::string("--> ShowOnFireGame(): no \"") + OnFireAlert::OBJECT_NAME + "\" with its alert in the scene; nothing shown");
+        rule = Rule::NoAlertCanvas;
+    }
+    if (interstitialLogicType == InterstitialLogicType::ScheduledWithDelay) ShowInterstitialAdsWithDelay(DelaySetting());
+    return rule;
+}
+
+bool AdsManager::CanShowInterstitialAds() { return Permission() == Rule::Allowed; }
+
+AdsManager::Rule AdsManager::Permission() {
+    // One break at a time: a second occasion inside the 3 s would queue a second show.
+    if (IsInvoking("ShowInterstitialAds")) return Rule::Pending;
+    if (!adUnitInterstitialId || !AdsSdk::Current().IsInterstitialReady(*adUnitInterstitialId)) return Rule::NotReady;
+    ConfigurationManager* config = ConfigurationManager::instance();
+    if (!config || !config->AdsIsInterstitialLevelStartEnabled()) return Rule::Disabled;
+    const float delay = DelaySetting();
+    if (interstitialCloseDateTime != DateTime::min() || rewardedVideoCloseDateTime != DateTime::min()) {
+        const DateTime now = LocalNow();
+        // Both are read before either refuses, so a clock set back re-anchors both at once.
+        const bool interstitialGap = WithinGap(interstitialCloseDateTime, now, delay, "interstitial");
+        const bool rewardedGap = WithinGap(rewardedVideoCloseDateTime, now, delay, "rewarded video");
+        if (interstitialGap) return Rule::Gap;
+        if (rewardedGap) return Rule::RewardedGap;
+    }
+    const std::int64_t now = UnixNow();
+    return now >= PauseEnd(now) ? Rule::Allowed : Rule::Paused;
+}
+
+bool AdsManager::WithinGap(DateTime& at, DateTime now, float delay, const char* what) {
+    if (at == DateTime::min()) return false;  // never closed: long ago
+    if (at > now) {
+        // The clock went back (set by hand, a time-zone or daylight-saving change). Reading the
+        // gap literally would keep interstitials off until the clock catches up; the gap is
+        // counted from now instead, so it is still kept in full.
+        Log::Warning(std::string("--> The last ") + what + " closed after the current local time; the gap counts from now");
+        at = now;
+    }
+    return std::chrono::duration<double>(now - at).count() < static_cast<double>(delay);
+}
+
+std::int64_t AdsManager::PauseEnd(std::int64_t now) {
+    if (!Prefs::HasKey(NEXT_INTERSTITIAL_KEY)) return 0;
+    constexpr const char* kNotText = "\x01";
+    const std::string text = Prefs::GetString(NEXT_INTERSTITIAL_KEY, kNotText);
+    if (text == kNotText) {
+        Log::Warning(std::string("--> ") + NEXT_INTERSTITIAL_KEY + " is not stored as text; read as no pause");
+        return 0;
+    }
+    if (text.empty()) return 0;  // the empty text counts as no key
+    std::int64_t end = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), end);
+    const bool whole = ptr == text.data() + text.size();
+    if (ec == std::errc::result_out_of_range && whole && text[0] != '-') {
+        end = std::numeric_limits<std::int64_t>::max();  // huge: beyond any pause, brought back below
+    } else if (ec != std::errc() || !whole) {
+        Log::Warning(std::string("--> ") + NEXT_INTERSTITIAL_KEY + " is not a decimal number; read as no pause");
+        return 0;
+    } else if (end < 0) {
+        Log::Warning(std::string("--> ") + NEXT_INTERSTITIAL_KEY + " is negative; read as no pause");
+        return 0;
+    }
+    // A pause is never longer than the configured period from now. A later end was written under
+    // a clock that has since been set back (or is garbage); kept as it is, it would hold the
+    // interstitials off for as long as the clock was moved.
+    ConfigurationManager* config = ConfigurationManager::instance();
+    const std::int64_t period = config ? std::max<std::int64_t>(0, config->AdsInterstitialDisablePeriod()) : 0;
+    const std::int64_t longest = now > std::numeric_limits<std::int64_t>::max() - period ? now : now + period;
+    if (end > longest) {
+        Log::Warning(std::string("--> ") + NEXT_INTERSTITIAL_KEY + " lies beyond the longest pause; read as " + std::to_string(longest));
+        end = longest;
+        if (period > 0) Prefs::SetString(NEXT_INTERSTITIAL_KEY, std::to_string(longest));
+    }
+    return end;
+}
+
+void AdsManager::ClearPause() {
+    Prefs::DeleteKey(NEXT_INTERSTITIAL_KEY);
+    maxRevenueInterstitial = 0;
+    Prefs::DeleteKey(INTERSTITIALS_COUNT_KEY);
 }
 
 void AdsManager::ShowAdBreak() {
     Log::Info("--> ShowAdBreak()");
-    ::AdsBreak::Show();
+    if (!::AdsBreak::SetCanvasEnabled(true)) Log::Warning("--> ShowAdBreak(): no \"AdsBreak\" canvas in the scene; the interstitial follows without it");
 }
 
 void AdsManager::HideAdBreak() {
     Log::Info("--> HideAdBreak()");
-    ::AdsBreak::Hide();
+    ::AdsBreak::SetCanvasEnabled(false);
+}
+
+void AdsManager::ShowInterstitialAds() {
+    Log::Info("--> ShowInterstitialAds()");
+    if (!Prefs::GetString(NEXT_INTERSTITIAL_KEY).empty()) ClearPause();
+    if (!adUnitInterstitialId) return;
+    // Readiness is not asked again: the permission was given at the start of the break, and a
+    // unit lost since then fails to display and loads again.
+    AdsSdk::Current().ShowInterstitial(*adUnitInterstitialId);
+    const std::int32_t stored = ReadCounter(INTERSTITIALS_COUNT_KEY);
+    Prefs::SetInt(INTERSTITIALS_COUNT_KEY, stored == std::numeric_limits<std::int32_t>::max() ? stored : stored + 1);
+    if (sessionInterstitialsShownCount < std::numeric_limits<std::int32_t>::max()) ++sessionInterstitialsShownCount;
+}
+
+void AdsManager::ShowInterstitialAdsWithDelay(float interstitialDelay) {
+    Log::Info("--> ShowInterstitialAdsWithDelay()");
+    CancelInvoke("ShowInterstitialAdsIfNeeded");
+    Log::Info("--> AdsInterstitialDelayDuration: " + DecimalText(interstitialDelay));
+    if (interstitialDelay != 0) Invoke("ShowInterstitialAdsIfNeeded", interstitialDelay + 1.0f);
+}
+
+void AdsManager::OnApplicationPause(bool paused) {
+    if (paused == isGamePaused) return;
+    isGamePaused = paused;
+    if (!paused && interstitialLogicType == InterstitialLogicType::ScheduledWithDelay) Occasion("resume");
+}
+
+void AdsManager::OnInterstitialAdRevenuePaidEvent(const AdInfo& adInfo) {
+    Log::Info("--> OnInterstitialAdRevenuePaidEvent: " + DecimalText(adInfo.Revenue) + " - " + adInfo.RevenuePrecision);
+    logAdImpression(adInfo);
+    ConfigurationManager* config = ConfigurationManager::instance();
+    const std::int32_t min = config ? config->AdsInterstitialsMinNumberBeforeDropMultiplier() : 0;
+    const std::int64_t now = UnixNow();
+    const std::int32_t cycle = config ? config->GamePlayDuration() : 0;
+    const std::string bundle = HubloDataManager::CurrentGameBundle();
+    if (adInfo.Revenue > maxRevenueInterstitial) {
+        maxRevenueInterstitial = adInfo.Revenue;
+        Log::Info("--> OnInterstitialAdRevenuePaidEvent: Set max value");
+    } else {
+        const double factor = maxRevenueInterstitial / adInfo.Revenue;
+        Log::Info("--> OnInterstitialAdRevenuePaidEvent: factor - " + DecimalText(factor));
+        // A factor that is not a number (both 0) compares false and starts nothing.
+        const double multiplier = config ? config->AdsInterstitialRevenueDropMultiplier() : 0.0;
+        if (factor >= multiplier && sessionInterstitialsShownCount > min) SetNextGameOnFire();
+    }
+    const bool ok = HubloDataManager::SetInterstitialDate(bundle, static_cast<double>(now), static_cast<double>(cycle));
+    Log::Info(std::string("--> OnInterstitialAdRevenuePaidEvent: SetInterstitialDate: ") + (ok ? "True" : "False"));
+    if (ok && !HubloDataManager::GetCurrentGameOnFire() && sessionInterstitialsShownCount > min) SetNextGameOnFire();
+    SendRevenue(adInfo);
+}
+
+void AdsManager::SetNextGameOnFire() {
+    ConfigurationManager* config = ConfigurationManager::instance();
+    const std::int64_t now = UnixNow();
+    const std::int64_t offEnd = now + (config ? config->AdsInterstitialDisablePeriod() : 0);
+    const std::int64_t fireEnd = now + (config ? config->GameOnFirePeriod() : 0);
+    Log::Info("--> SetNextGameOnFire() > nextInterstitialOffEndDate " + std::to_string(offEnd));
+    Log::Info("--> SetNextGameOnFire() > nextGameOnFireEndDate " + std::to_string(fireEnd));
+    Prefs::SetInt(ALERT_SHOW_LAST_COUNT_KEY, 0);
+    Prefs::SetInt(ALERT_SHOW_COUNT_KEY, 0);
+    HubloDataManager::SetNextGameOnFire(HubloDataManager::CurrentGameBundle(), static_cast<double>(fireEnd));
+    Prefs::SetString(NEXT_INTERSTITIAL_KEY, std::to_string(offEnd));
+    if (Journal::Enabled()) Journal::Record("on_fire_started", {{"interstitials_off_until", offEnd}, {"fire_until", fireEnd}});
 }
 
 // ---- Rewarded -------------------------------------------------------------------------------
@@ -303,7 +596,7 @@ void AdsManager::OnRewardedAdHiddenEvent() {
     Log::Info("--> OnRewardedAdHiddenEvent()");
     loadedRewardedAdInfo.reset();
     LoadRewardedAd();
-    rewardedVideoCloseDateTime = std::chrono::system_clock::now();
+    rewardedVideoCloseDateTime = LocalNow();
     const bool rewarded = hasReward;
     hasReward = false;
     FinishRewarded(rewarded);
@@ -322,11 +615,7 @@ void AdsManager::FinishRewarded(bool success) {
 
 void AdsManager::ReportRevenue(const AdInfo& adInfo) {
     logAdImpression(adInfo);
-    if (!SendRevenueTo(HubloDataManager::instance(), adInfo)) {
-        // The hub bridge offers no revenue report yet: say so where QA looks.
-        const std::string f = adInfo.AdFormat == "INTER" ? "interstitial" : adInfo.AdFormat == "REWARDED" ? "rewarded" : "banner";
-        Platform::Engine::Journal::Record("ad", {{"format", f}, {"stage", "revenue_not_reported"}});
-    }
+    SendRevenue(adInfo);
 }
 
 void AdsManager::logAdImpression(const AdInfo& adInfo) {

@@ -30,9 +30,24 @@ struct AdInfo {
 
 class AdsManager : public Platform::Engine::Component {
 public:
-    using DateTime = std::chrono::system_clock::time_point;
+    // Local date and time (the close times of advertisements are kept in the player's clock).
+    using DateTime = std::chrono::local_time<std::chrono::system_clock::duration>;
+    using WallClock = std::function<std::chrono::system_clock::time_point()>;
+
+    // The pacing's stored keys in the preferences.
+    static constexpr const char* NEXT_INTERSTITIAL_KEY = "NextInterstitialUnixTimestamp";  // text, Unix seconds
+    static constexpr const char* INTERSTITIALS_COUNT_KEY = "InterstitialsCount";
+    static constexpr const char* ALERT_SHOW_COUNT_KEY = "OnFireAlertShowCount";
+    static constexpr const char* ALERT_SHOW_LAST_COUNT_KEY = "OnFireAlertShowLastCount";
+    static constexpr float AD_BREAK_SECONDS = 3.0f;  // scaled seconds between the break and the interstitial
 
     static AdsManager* instance();
+
+    // The wall clock (UTC) the pacing reads; the system clock unless replaced (tests, benches).
+    // An empty function restores the system clock.
+    static void SetClock(WallClock now);
+    static std::int64_t UnixNow();  // Unix seconds, UTC
+    static DateTime LocalNow();     // local date and time
 
     // The rewarded advertisement that is loaded and not yet shown, or none.
     std::optional<AdInfo> loadedRewardedAdInfo;
@@ -61,9 +76,22 @@ public:
     void ShowBannerAd();
     void HideBannerAd();
 
-    // An interstitial occasion: the pacing rules decide between an ad break and interstitial,
-    // the on-fire alert, or nothing. Until those rules are in, it always decides nothing.
+    // An interstitial occasion: the pacing rules decide between an ad break followed by an
+    // interstitial, the on-fire alert, or nothing. Each occasion is journalled as
+    // `interstitial_occasion` with the rule that decided it.
     void ShowInterstitialAdsIfNeeded();
+    // Whether an interstitial may start now (loaded, switched on, the gap since the last close
+    // kept, no pause). May repair a stored pause key that lies beyond the longest pause.
+    bool CanShowInterstitialAds();
+    // The alert rule; reading it advances the stored alert counters.
+    bool IsNeedToShowOnFireAlert();
+    // Shows the on-fire alert once enough interstitials ran in this session.
+    void ShowOnFireGame();
+    // Cancels the pending scheduled occasion and, for a delay other than 0, schedules the next
+    // one `interstitialDelay` + 1 seconds from now.
+    void ShowInterstitialAdsWithDelay(float interstitialDelay);
+    // The pause and resume notification: a resume in the scheduled mode is an occasion.
+    void OnApplicationPause(bool paused) override;
 
     // Whether the SDK holds a rewarded video ready to show.
     bool IsRewardedVideoAdReady() const;
@@ -84,6 +112,24 @@ public:
     std::string TypeName() const override { return "Brio::AdsManager"; }
 
 private:
+    // Why an occasion decided what it did; the journal's "reason".
+    enum class Rule { Allowed, NotReady, Disabled, Gap, RewardedGap, Paused, Pending, AlertRule, BelowMin, NoAlertCanvas, AlertNotShown };
+    static const char* RuleName(Rule rule);
+
+    void Occasion(const char* source);
+    Rule Permission();
+    Rule ShowOnFireGameRule();
+    // The stored pause end ("0" when absent); garbage reads as no pause and a value beyond the
+    // longest pause from now is brought back to it.
+    std::int64_t PauseEnd(std::int64_t now);
+    // Whether the close time `at` lies fewer than `delay` seconds behind `now`. A close time
+    // ahead of the clock (the clock was set back) counts from `now`.
+    static bool WithinGap(DateTime& at, DateTime now, float delay, const char* what);
+    // Forgets the pause: the pause key, the stored count and the revenue maximum.
+    void ClearPause();
+    void OnInterstitialAdRevenuePaidEvent(const AdInfo& adInfo);
+    void SetNextGameOnFire();
+
     void LoadInterstitial();
     void LoadRewardedAd();
     void ShowRewardedAd();
@@ -110,6 +156,7 @@ private:
     bool rewardedShowPending = false;  // from the request until hidden or display failed
     bool rewardedOnScreen = false;     // from the SDK show until hidden or display failed
     bool sdkSubscribed = false;
+    std::int64_t occasionsSeen = 0;  // interstitial occasions of this run, for the journal
 };
 
 }  // namespace Brio

@@ -19,8 +19,12 @@ public:
     Texture2D(int width, int height, std::vector<std::uint8_t> rgba);
 
     // Null with `error` set when the bytes are not a picture SDL_image can read or the picture
-    // is larger than kMaxSide on a side.
-    static std::shared_ptr<const Texture2D> Decode(std::string_view bytes, std::string& error);
+    // is larger than `maxSide` (at most kMaxSide) on a side. Safe to call from any thread.
+    static std::shared_ptr<const Texture2D> Decode(std::string_view bytes, std::string& error, int maxSide = kMaxSide);
+
+    // This picture halved (2x2 box filter) until neither side exceeds `side`; itself when it
+    // already fits. Safe to call from any thread.
+    static std::shared_ptr<const Texture2D> FitWithin(std::shared_ptr<const Texture2D> picture, int side);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

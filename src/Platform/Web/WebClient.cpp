@@ -11,6 +11,7 @@
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
 #include "Platform/Web/Redactor.h"
+#include "Platform/Web/TextureDecoder.h"
 #include "Platform/Web/Url.h"
 #include "Platform/Web/WebTransfer.h"
 
@@ -35,6 +36,9 @@ std::string Printable(std::string_view text, std::size_t maxLength = 200) {
     return out;
 }
 
+// Picture bytes taken in the current poll of this thread's client (see kTextureBytesPerPoll).
+thread_local std::size_t t_textureBytesThisPoll = 0;
+
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -43,6 +47,14 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
     if (t->response.text.size() + bytes > t->maxResponseBytes) {
         t->overLimit = true;
         return 0;  // makes libcurl end the transfer with a write error
+    }
+    if (t->wantTexture) {
+        // libcurl keeps a refused chunk and hands it over again once the transfer is unpaused.
+        if (t_textureBytesThisPoll > 0 && t_textureBytesThisPoll + bytes > WebClient::kTextureBytesPerPoll) {
+            t->paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        t_textureBytesThisPoll += bytes;
     }
     t->response.text.append(data, bytes);
     return bytes;
@@ -83,6 +95,14 @@ WebClient::~WebClient() {
         t->client = nullptr;
     }
     pending_.clear();
+    for (auto& t : decoding_) {
+        t->done = true;
+        t->client = nullptr;
+        t->response.result = WebResult::ConnectionError;
+        t->response.error = "the web client shut down";
+    }
+    decoding_.clear();
+    decoder_.reset();
     if (multi_) curl_multi_cleanup(Multi(multi_));
     if (world_) world_->RemoveSystem(this);
 }
@@ -130,6 +150,7 @@ void WebClient::Start(const std::shared_ptr<WebTransfer>& transfer) {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer.data());
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "CoveRun/0.1");
+    if (t.wantTexture) curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 64L * 1024L);  // fewer reads for pictures
     if (t.method == "POST") {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.body.data());
@@ -177,6 +198,11 @@ void WebClient::Abort(WebTransfer& t) {
     if (t.done) return;
     Release(t);
     std::erase_if(pending_, [&](const std::shared_ptr<WebTransfer>& a) { return a.get() == &t; });
+    if (t.decodeJob != 0) {
+        if (decoder_) decoder_->Cancel(t.decodeJob);
+        t.decodeJob = 0;
+        std::erase_if(decoding_, [&](const std::shared_ptr<WebTransfer>& a) { return a.get() == &t; });
+    }
     t.onDone = nullptr;
     t.response.result = WebResult::ConnectionError;
     t.response.error = "the request was aborted";
@@ -193,6 +219,7 @@ void WebClient::Poll() {
             if (!t->done) Complete(t);
         }
     }
+    if (!decoding_.empty()) FinishDecoded();
     if (active_.empty()) return;
     std::size_t started = 0;
     while (!queued_.empty() && started < kMaxStartsPerPoll) {
@@ -206,6 +233,13 @@ void WebClient::Poll() {
             continue;
         }
         ++started;
+    }
+    t_textureBytesThisPoll = 0;
+    for (const auto& t : active_) {
+        if (t->paused && t->easy) {
+            t->paused = false;
+            curl_easy_pause(Easy(*t), CURLPAUSE_CONT);
+        }
     }
     int running = 0;
     curl_multi_perform(Multi(multi_), &running);
@@ -251,15 +285,35 @@ void WebClient::Finish(const std::shared_ptr<WebTransfer>& transfer, int curlCod
         r.result = WebResult::ProtocolError;
         r.error = !t.statusLine.empty() ? t.statusLine : "HTTP " + std::to_string(status);
     } else if (t.wantTexture) {
-        std::string why;
-        r.texture = Texture2D::Decode(r.text, why);
-        r.result = r.texture ? WebResult::Success : WebResult::DataProcessingError;
-        r.error = r.texture ? std::string() : why;
+        // Decoding a large picture takes milliseconds: the worker does it and the request
+        // finishes at a later poll (FinishDecoded).
+        if (!decoder_) decoder_ = std::make_unique<TextureDecoder>();
+        t.decodeJob = decoder_->Submit(std::move(r.text), t.maxTextureSide, t.fitTextureSide);
+        r.text.clear();
+        decoding_.push_back(transfer);
+        return;
     } else {
         r.result = WebResult::Success;
     }
     r.error = Redactor::Text(r.error);
     Complete(transfer);
+}
+
+void WebClient::FinishDecoded() {
+    if (!decoder_) return;
+    for (TextureDecoder::Result& result : decoder_->TakeFinished()) {
+        const auto it = std::find_if(decoding_.begin(), decoding_.end(), [&](const auto& t) { return t->decodeJob == result.id; });
+        if (it == decoding_.end()) continue;  // aborted meanwhile
+        std::shared_ptr<WebTransfer> transfer = *it;
+        decoding_.erase(it);
+        WebResponse& r = transfer->response;
+        transfer->decodeJob = 0;
+        r.text = std::move(result.bytes);
+        r.texture = std::move(result.texture);
+        r.result = r.texture ? WebResult::Success : WebResult::DataProcessingError;
+        r.error = r.texture ? std::string() : Redactor::Text(result.error);
+        Complete(transfer);
+    }
 }
 
 void WebClient::Complete(const std::shared_ptr<WebTransfer>& transfer) {

@@ -23,12 +23,16 @@ class World;
 namespace Platform::Web {
 
 struct WebTransfer;
+class TextureDecoder;
 
 class WebClient : public Engine::WorldSystem {
 public:
     // Opening a connection costs tens of microseconds of system calls; a burst of requests
     // started in one frame is handed to libcurl this many per frame so that frame stays short.
     static constexpr std::size_t kMaxStartsPerPoll = 8;
+    // Pictures' answers are read at most this much per poll (all of them together): ten large
+    // icons arriving at once spread their reading over a few frames instead of one long one.
+    static constexpr std::size_t kTextureBytesPerPoll = 256u << 10;
 
     WebClient();
     // Registers with `world` and is polled at the start of each of its frames.
@@ -48,7 +52,7 @@ public:
     // `timeout` passed. For tools and tests that have no frame loop; true when idle.
     bool RunUntilIdle(std::chrono::milliseconds timeout);
 
-    std::size_t InFlight() const { return active_.size() + pending_.size(); }
+    std::size_t InFlight() const { return active_.size() + pending_.size() + decoding_.size(); }
 
     // Used by WebRequest.
     void Start(const std::shared_ptr<WebTransfer>& transfer);
@@ -59,6 +63,7 @@ private:
     void Finish(const std::shared_ptr<WebTransfer>& transfer, int curlCode);
     void Complete(const std::shared_ptr<WebTransfer>& transfer);
     void Release(WebTransfer& transfer);
+    void FinishDecoded();
 
     void* multi_ = nullptr;
     Engine::World* world_ = nullptr;
@@ -66,6 +71,8 @@ private:
     std::vector<std::shared_ptr<WebTransfer>> queued_;   // set up, waiting to be handed to libcurl
     std::vector<std::shared_ptr<WebTransfer>> pending_;  // refused before sending; finish at the next poll
     std::vector<std::pair<const WebTransfer*, void*>> headerLists_;  // libcurl header lists by transfer
+    std::vector<std::shared_ptr<WebTransfer>> decoding_;  // texture answers on the decoder's worker
+    std::unique_ptr<TextureDecoder> decoder_;             // made with the first texture answer
 };
 
 }  // namespace Platform::Web

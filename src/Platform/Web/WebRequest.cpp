@@ -83,6 +83,14 @@ void WebRequest::SetMaxResponseBytes(std::size_t bytes) {
     if (transfer_ && !transfer_->sent) transfer_->maxResponseBytes = bytes;
 }
 
+void WebRequest::SetMaxTextureSide(int pixels) {
+    if (transfer_ && !transfer_->sent) transfer_->maxTextureSide = std::clamp(pixels, 1, Texture2D::kMaxSide);
+}
+
+void WebRequest::SetFitTextureSide(int pixels) {
+    if (transfer_ && !transfer_->sent) transfer_->fitTextureSide = std::clamp(pixels, 0, Texture2D::kMaxSide);
+}
+
 WebRequest::Operation WebRequest::SendWebRequest() {
     Send(WebClient::Current());
     std::shared_ptr<WebTransfer> t = transfer_;

@@ -47,7 +47,8 @@ public:
     static WebRequest Post(std::string url, std::string body);
     static WebRequest Get(std::string url);
     // On success Texture() holds the decoded picture; bytes that are not one give
-    // DataProcessingError.
+    // DataProcessingError. The picture is decoded on a worker thread and the request finishes
+    // at a later poll, so no frame pays for decoding.
     static WebRequest GetTexture(std::string url);
 
     ~WebRequest();
@@ -60,6 +61,11 @@ public:
     void SetRequestHeader(std::string name, std::string value);
     void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total);
     void SetMaxResponseBytes(std::size_t bytes);
+    // Texture requests: pictures larger than this on a side are refused (DataProcessingError).
+    void SetMaxTextureSide(int pixels);
+    // Texture requests: a larger picture is halved (off the main thread) until it fits; the
+    // size it is shown at needs no more, and a smaller texture is cheaper to upload and draw.
+    void SetFitTextureSide(int pixels);
 
     // Sends on the current world's client; await the result.
     Operation SendWebRequest();

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -23,6 +24,8 @@ struct WebTransfer {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     bool wantTexture = false;
+    int maxTextureSide = 4096;  // Texture2D::kMaxSide
+    int fitTextureSide = 0;     // halve larger pictures until they fit; 0: as they are
     std::chrono::milliseconds connectTimeout{10'000};
     std::chrono::milliseconds totalTimeout{30'000};
     std::size_t maxResponseBytes = 8u << 20;
@@ -39,6 +42,8 @@ struct WebTransfer {
     std::string statusLine;
     bool overLimit = false;
     std::array<char, 256> errorBuffer{};  // libcurl's CURL_ERROR_SIZE
+    std::uint64_t decodeJob = 0;          // texture requests: the decoder's job while decoding
+    bool paused = false;                  // texture requests: waiting for the next poll to read on
 };
 
 }  // namespace Platform::Web

@@ -1,0 +1,196 @@
+#include "Brio/Scripts/OnFireAlert.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+#include "Brio/Scripts/AdsManager.h"
+#include "Brio/Scripts/AnalyticsManager.h"
+#include "Brio/Scripts/ConfigurationManager.h"
+#include "Brio/Scripts/HubloDataManager.h"
+#include "Brio/Scripts/OnFireImageLoader.h"
+#include "Brio/Scripts/OnFireOtherGame.h"
+#include "Brio/Scripts/OnFireStoreLink.h"
+#include "Platform/Application/UrlOpener.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Journal.h"
+#include "Platform/Engine/Log.h"
+#include "Platform/Engine/ObjectTemplates.h"
+#include "Platform/Engine/Transform.h"
+#include "Platform/Prefs/Prefs.h"
+#include "Platform/UI/Canvas.h"
+#include "Platform/UI/LayoutRebuilder.h"
+#include "Platform/UI/RectTransform.h"
+#include "Platform/UI/ScrollRect.h"
+#include "Platform/UI/Text.h"
+
+namespace Brio {
+
+using Platform::Engine::GameObject;
+using Platform::Engine::Log;
+using Platform::Prefs::Prefs;
+
+namespace {
+
+constexpr const char* kNextInterstitialKey = "NextInterstitialUnixTimestamp";
+constexpr const char* kInterstitialsCountKey = "InterstitialsCount";
+constexpr const char* kShowCountKey = "OnFireAlertShowCount";
+
+std::int64_t NowUnixSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The pause end is stored as decimal text; anything else reads as no pause.
+std::int64_t StoredPauseEnd() {
+    const std::string text = Prefs::GetString(kNextInterstitialKey, "0");
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        Log::Warning(std::string("--> OnFireAlert: \"") + kNextInterstitialKey + "\" holds no number; the countdown shows zero");
+        return 0;
+    }
+    return value;
+}
+
+void LogAlertEvent(const std::string& name, EventParameters parameters = {}) {
+    if (!HubloDataManager::GetUserID()) return;
+    if (AnalyticsManager* analytics = AnalyticsManager::instance()) analytics->LogEvent(name, std::move(parameters), {AnalyticsTarget::Game});
+}
+
+bool IsInstalled(const std::string& package) {
+    // The accessors may throw on a device without the activity; that reads as not installed.
+    try {
+        return HubloDataManager::GetLaunchIntent(package, HubloDataManager::GetPackageManager()).has_value();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+OnFireAlert* OnFireAlert::Find() {
+    GameObject* go = GameObject::FindIncludingInactive(OBJECT_NAME);
+    return go ? go->GetComponent<OnFireAlert>() : nullptr;
+}
+
+void OnFireAlert::Awake() { GameObject::DontDestroyOnLoad(&gameObject()); }
+
+bool OnFireAlert::IsShown() const {
+    const Platform::UI::Canvas* canvas = gameObject().GetComponent<Platform::UI::Canvas>();
+    return canvas && canvas->Enabled() && gameObject().ActiveInHierarchy();
+}
+
+std::string OnFireAlert::FormatRemaining(std::int64_t remaining) {
+    if (remaining < 1) return "00h 00m 00s";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02lldh %02lldm %02llds", static_cast<long long>(remaining / 3600),
+                  static_cast<long long>(remaining / 60 % 60), static_cast<long long>(remaining % 60));
+    return buf;
+}
+
+void OnFireAlert::Show() {
+    HubloDataManager* hub = HubloDataManager::instance();
+    std::optional<HubloGameConfiguration> onFire = hub ? hub->GetNextGameToPlay() : std::nullopt;
+    // An alert about nothing would only be an empty panel in the player's way.
+    if (!onFire) {
+        Log::Warning("--> OnFireAlert: no game on fire to show; the alert stays closed");
+        Platform::Engine::Journal::Record("onfire_alert", {{"shown", false}, {"reason", "no game on fire"}});
+        return;
+    }
+    if (AdsManager* ads = AdsManager::instance()) ads->HideBannerAd();
+    _hubloGameOnFireConfiguration = std::move(onFire);
+    _hubloGamesConfigurations = hub->GetOtherGamesToPlay();
+    _nextInterstitialUnixTimestamp = StoredPauseEnd();
+
+    if (GameObject* g = gamesSection.Get()) g->SetActive(false);
+    if (GameObject* t = tasksSection.Get()) t->SetActive(false);
+
+    const ConfigurationManager* config = ConfigurationManager::instance();
+    const std::optional<std::string> defaultType = config ? config->OnFireDefaultAlertType() : std::optional<std::string>(GAMES_TYPE);
+    const std::optional<std::string> additionalType = config ? config->OnFireAdditionalAlertType() : std::optional<std::string>(TASKS_TYPE);
+    const std::int32_t n = Prefs::GetInt(kShowCountKey, 0);
+    const std::int32_t k = config ? config->OnFireAdditionalAlertSkipCount() : 0;
+    std::optional<std::string> type = defaultType;
+    if (k == 0 || (n != 0 && static_cast<std::int64_t>(n) % k == 0)) type = additionalType;
+    _type = type.value_or("");
+
+    if (auto* canvas = gameObject().GetComponent<Platform::UI::Canvas>()) canvas->SetEnabled(true);
+    UpdateUI();
+    Platform::Engine::Journal::Record("onfire_alert", {{"shown", true}, {"type", _type}, {"game", _hubloGameOnFireConfiguration->bundle.value_or("")},
+                                                       {"others", _hubloGamesConfigurations ? _hubloGamesConfigurations->size() : 0}});
+    LogAlertEvent("alert_onfire_show", EventParameters{{"interstitials_count", Prefs::GetInt(kInterstitialsCountKey, 0)}});
+}
+
+void OnFireAlert::UpdateUI() {
+    if (GameObject* g = gamesSection.Get()) g->SetActive(_type == GAMES_TYPE);
+    if (GameObject* t = tasksSection.Get()) t->SetActive(_type == TASKS_TYPE);
+
+    if (_hubloGameOnFireConfiguration) {
+        const HubloGameConfiguration& game = *_hubloGameOnFireConfiguration;
+        if (OnFireImageLoader* loader = iconImageLoader.Get()) loader->Load(game.iconURL.value_or(""));
+        if (Platform::UI::Text* t = titleText.Get()) t->text = game.title.value_or("");
+        if (Platform::UI::Text* t = descriptionText.Get()) t->text = game.description.value_or("");
+    }
+
+    Platform::UI::RectTransform* list = otherHubloGamesList.Get();
+    if (list) {
+        Platform::Engine::Transform& parent = list->transform();
+        for (std::size_t i = parent.ChildCount(); i-- > 0;) GameObject::Destroy(&parent.GetChild(i)->gameObject());
+    }
+    if (list && _hubloGamesConfigurations) {
+        for (const HubloGameConfiguration& game : *_hubloGamesConfigurations) {
+            GameObject* tile = Platform::Engine::ObjectTemplates::Instantiate(otherHubloGameTemplate);
+            if (!tile) break;  // logged by the registry
+            tile->SetActive(true);
+            tile->transform().SetParent(&list->transform(), false);
+            if (OnFireOtherGame* widget = tile->GetComponentInChildren<OnFireOtherGame>(true)) widget->hubloGameConfiguration(game);
+        }
+    }
+    if (list) Platform::UI::LayoutRebuilder::ForceRebuildLayoutImmediate(*list);
+    Platform::UI::Canvas::ForceUpdateCanvases();
+    if (scrollReset.IsRunning()) StopCoroutine(scrollReset);
+    scrollReset = StartCoroutine(ResetScrollPosition());
+}
+
+Platform::Engine::Routine OnFireAlert::ResetScrollPosition() {
+    co_await Platform::Engine::EndOfFrame{};
+    if (Platform::UI::ScrollRect* scroll = scrollRect.Get()) scroll->SetVerticalNormalizedPosition(1.0f);
+}
+
+void OnFireAlert::Update() {
+    Platform::UI::Text* label = timerValueText.Get();
+    if (!label) return;
+    const std::string text = FormatRemaining(_nextInterstitialUnixTimestamp - NowUnixSeconds());
+    if (label->text != text) label->text = text;
+}
+
+void OnFireAlert::Close() {
+    if (AdsManager* ads = AdsManager::instance()) ads->ShowBannerAd();
+    if (auto* canvas = gameObject().GetComponent<Platform::UI::Canvas>()) canvas->SetEnabled(false);
+}
+
+void OnFireAlert::OpenOnFireGame() {
+    LogAlertEvent("alert_onfire_button_click");
+    if (!_hubloGameOnFireConfiguration) return;
+    const HubloGameConfiguration& game = *_hubloGameOnFireConfiguration;
+    HubloDataManager* hub = HubloDataManager::instance();
+    if (game.bundle && hub && IsInstalled(*game.bundle)) {
+        hub->LaunchApp(*game.bundle);
+        return;
+    }
+    OnFireStoreLink::Open(game);
+}
+
+void OnFireAlert::OpenAllGames() {
+    LogAlertEvent("alert_allgames_button_click");
+    const ConfigurationManager* config = ConfigurationManager::instance();
+    const std::optional<std::string> url = config ? config->AllGamesGooglePlayURLString() : std::nullopt;
+    if (url && !url->empty()) Platform::Application::UrlOpener::OpenURL(*url);
+}
+
+void OnFireAlert::OpenTapJoy() {
+    HubloDataManager* hub = HubloDataManager::instance();
+    if (hub && IsInstalled(HubloDataManager::HUB_APP_PACKAGE)) hub->LaunchApp(HubloDataManager::HUB_APP_PACKAGE, std::string("action"), std::string("TapJoy"));
+}
+
+}  // namespace Brio
