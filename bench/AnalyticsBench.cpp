@@ -1,6 +1,6 @@
 // The cost of one AnalyticsManager.LogEvent to both targets, network excluded: the hub reads
 // (user id, VPN state), the journal, the conversion and the service's file append, and the
-// queued parent-app copy. Budget: 50 microseconds per event.
+// queued parent-app copy. Budget: 50 microseconds per event, the hub reads included.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -81,9 +81,8 @@ void BM_LogEventToBothTargets(benchmark::State& state) {
     state.counters["logevent_us"] = total;
     state.counters["hub_plugin_us"] = plugin;
     state.counters["logevent_without_plugin_us"] = total - plugin;
-    // The budget is LogEvent's own work; the hub plug-in's synchronous reads are the bridge's
-    // (reported above, and benchmarked by the hub bridge's own figures).
-    if (state.iterations() > 1000 && total - plugin > 50.0) state.SkipWithError("LogEvent's own work takes longer than 50 microseconds");
+    // The budget holds for the whole call, the hub plug-in's fresh reads included.
+    if (state.iterations() > 1000 && total > 50.0) state.SkipWithError("LogEvent takes longer than 50 microseconds");
 }
 BENCHMARK(BM_LogEventToBothTargets)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
@@ -93,6 +92,22 @@ void BM_HubUserId(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Brio::HubloDataManager::GetUserID());
 }
 BENCHMARK(BM_HubUserId)->Unit(benchmark::kMicrosecond);
+
+// The read right after the hub committed (another connection signs in anew each time): the
+// kept answer cannot serve, the store is read.
+void BM_HubUserIdAfterEachHubCommit(benchmark::State& state) {
+    Setup s;
+    using Platform::AndroidBridge::Desktop::HubStore;
+    HubStore hub(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::kToolBusyTimeout);
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        hub.SignIn("player-" + std::to_string(++n % 2), "REF9");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(Brio::HubloDataManager::GetUserID());
+    }
+}
+BENCHMARK(BM_HubUserIdAfterEachHubCommit)->Unit(benchmark::kMicrosecond);
 
 void BM_HubVpnState(benchmark::State& state) {
     Setup s;

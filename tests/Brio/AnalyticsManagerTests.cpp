@@ -3,6 +3,7 @@
 // app's stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "Brio/Scripts/AnalyticsManager.h"
@@ -31,11 +32,11 @@ using namespace std::chrono_literals;
 class AnalyticsManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { Begin({}); }
-    void Begin(std::vector<Devserver::Fault> faults) {
+    void Begin(std::vector<Devserver::Fault> faults, bool tls = false) {
         dir = DevserverTest::UniqueTempDir("coverun-analytics-manager");
         Platform::Application::Paths::SetDataDir(dir);
         BuildSettings::ResetForTests();
-        peer = std::make_unique<DevserverTest::TestDevServer>(std::move(faults));
+        peer = std::make_unique<DevserverTest::TestDevServer>(std::move(faults), tls);
         peer->ApplySettings();
         BuildSettings::Set("analytics_collector_url", "");  // the service's own uploads are tested elsewhere
         Platform::Engine::Journal::SetSink([this](const Json& line) { journal.push_back(line); });
@@ -248,6 +249,7 @@ TEST_F(AnalyticsManagerFaultTest, EveryFaultIsLoggedOnceAndNoSecretLeaks) {
                                                           {"429", "Error: HTTP/1.1 429 Too Many Requests"},
                                                           {"drop", "Error: "},
                                                           {"badjson", ""},
+                                                          {"empty", ""},
                                                           {"slow=300", ""}};
     for (const auto& [fault, errorLine] : faults) {
         SCOPED_TRACE(fault);
@@ -259,6 +261,7 @@ TEST_F(AnalyticsManagerFaultTest, EveryFaultIsLoggedOnceAndNoSecretLeaks) {
         const std::string out = testing::internal::GetCapturedStdout();
         const int outcomes = log.CountContaining("--> Success: ") + log.CountContaining("--> Error: ");
         EXPECT_EQ(outcomes, 1) << "one outcome per request, no retry";
+        EXPECT_EQ(Collected().size(), 1u) << "the collector saw the event once";
         if (errorLine[0] != '\0') {
             const bool found = std::any_of(log.Entries().begin(), log.Entries().end(),
                                            [&](const auto& e) { return e.level == LogLevel::Error && e.text.starts_with(errorLine); });
@@ -279,6 +282,25 @@ TEST_F(AnalyticsManagerFaultTest, EveryFaultIsLoggedOnceAndNoSecretLeaks) {
         log.Clear();
         journal.clear();
     }
+}
+
+TEST_F(AnalyticsManagerFaultTest, ACollectorWhoseCertificateDoesNotVerifyGetsNothing) {
+    Begin({}, true);
+    BuildSettings::Set("ca_file", "");  // the system's authorities do not vouch for the devserver
+    manager->LogEvent("two_min_event", EventParameters{{"bundle", std::string("b")}}, {AnalyticsTarget::ParentApp});
+    ASSERT_TRUE(WebTest::PumpUntil(*world, [&] { return log.CountContaining("--> Error: ") >= 1; }));
+    WebTest::PumpFor(*world, 100ms);
+    EXPECT_EQ(log.CountContaining("--> Error: "), 1);
+    EXPECT_EQ(log.CountContaining("--> Success: "), 0);
+    const bool certificateError = std::any_of(log.Entries().begin(), log.Entries().end(), [](const auto& e) {
+        return e.level == LogLevel::Error && e.text.starts_with("Error: ") && e.text.find("certificate") != std::string::npos;
+    });
+    EXPECT_TRUE(certificateError);
+    const std::string secret = BuildSettings::Get("api_secret");
+    for (const auto& e : log.Entries()) EXPECT_EQ(e.text.find(secret), std::string::npos) << e.text;
+    for (const auto& l : journal) EXPECT_EQ(l.dump().find(secret), std::string::npos) << l.dump();
+    EXPECT_EQ(Collected().size(), 0u);
+    TearDown();
 }
 
 }  // namespace

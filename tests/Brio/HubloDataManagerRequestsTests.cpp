@@ -5,6 +5,7 @@
 
 #include "Platform/Packages/AdsSdk.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -44,11 +45,11 @@ constexpr const char* kBundle = "com.kestrel.coverun";
 class HubloRequestsTest : public ::testing::Test {
 protected:
     void SetUp() override { Begin({}); }
-    void Begin(std::vector<Devserver::Fault> faults) {
+    void Begin(std::vector<Devserver::Fault> faults, bool tls = false) {
         dir = DevserverTest::UniqueTempDir("coverun-hub-requests");
         Platform::Application::Paths::SetDataDir(dir);
         BuildSettings::ResetForTests();
-        peer = std::make_unique<DevserverTest::TestDevServer>(std::move(faults));
+        peer = std::make_unique<DevserverTest::TestDevServer>(std::move(faults), tls);
         peer->ApplySettings();
         BuildSettings::Set("package_identifier", kBundle);
         Platform::Engine::Journal::SetSink([this](const Json& line) { journal.push_back(line.dump()); });
@@ -215,6 +216,7 @@ TEST_F(HubloRequestsTest, EveryFaultGivesOneCallbackWithItsReadingAndNoToken) {
         WebTest::PumpFor(*world, std::chrono::milliseconds(100));
         ASSERT_EQ(replies.size(), 1u) << "exactly one callback";
         EXPECT_EQ(replies[0].has_value(), c.answered);
+        EXPECT_EQ(Records("/hallOfFame").size(), 1u) << "the server saw the completion once: nothing was retried";
         EXPECT_EQ(log.CountContaining("--> Error: ") == 1, c.errorPath);
         bool errorLevel = false;
         for (const auto& e : log.Entries()) {
@@ -227,6 +229,35 @@ TEST_F(HubloRequestsTest, EveryFaultGivesOneCallbackWithItsReadingAndNoToken) {
         }
         for (const auto& line : journal) EXPECT_EQ(line.find(token), std::string::npos) << line;
     }
+}
+
+TEST_F(HubloRequestsTest, APeerWhoseCertificateDoesNotVerifyIsToldNothing) {
+    TearDown();
+    Begin({}, true);
+    SignIn("player-1", "REF9");
+    const std::string token = BuildSettings::Get("api_token");
+    // The system's authorities only: the devserver's own does not vouch for it.
+    BuildSettings::Set("ca_file", "");
+    hub->UpdateCounter("cove_run_level_completed", Collect(), 1);
+    ASSERT_TRUE(WaitReplies(1));
+    WebTest::PumpFor(*world, std::chrono::milliseconds(100));
+    ASSERT_EQ(replies.size(), 1u) << "exactly one callback";
+    EXPECT_FALSE(replies[0]);
+    EXPECT_EQ(log.CountContaining("--> Error: "), 1);
+    const bool certificateError = std::any_of(log.Entries().begin(), log.Entries().end(), [](const auto& e) {
+        return e.level == LogLevel::Error && e.text.starts_with("Error: ") && e.text.find("certificate") != std::string::npos;
+    });
+    EXPECT_TRUE(certificateError);
+    for (const auto& e : log.Entries()) EXPECT_EQ(e.text.find(token), std::string::npos) << e.text;
+    for (const auto& line : journal) EXPECT_EQ(line.find(token), std::string::npos) << line;
+    EXPECT_EQ(Records("/hallOfFame").size(), 0u) << "nothing reached the unverified peer";
+
+    // Trusting the devserver's authority, the same report goes through.
+    BuildSettings::Set("ca_file", peer->Server().CaFile().string());
+    hub->UpdateCounter("cove_run_level_completed", Collect(), 1);
+    ASSERT_TRUE(WaitReplies(2));
+    EXPECT_TRUE(replies[1]);
+    EXPECT_EQ(Records("/hallOfFame").size(), 1u);
 }
 
 }  // namespace

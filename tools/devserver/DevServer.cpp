@@ -270,6 +270,8 @@ bool DevServer::ApplyFaults(Exchange& x) {
                 return true;
             case Fault::Kind::BadSignature:
                 break;  // the backend handlers sign wrongly; see Backend
+            case Fault::Kind::Random:
+                break;  // FaultPlan::For hands out what it drew instead
             case Fault::Kind::Drop:
                 x.record.verdict = "fault";
                 x.record.detail = "injected fault drop";

@@ -24,7 +24,8 @@ std::nullopt_t Fail(std::string& error, const char* message) {
 const char* DevServerOptions::Usage() {
     return "usage: coverun-devserver [--port N] [--state DIR] [--tls] [--key-bits N] [--fault FAULT]...\n"
            "                         [--remote-config FILE] [--threads N] [--quiet]\n"
-           "  faults: slow=MS, 500, 429, badjson, empty, drop, badsig; add @/path to limit one to a path\n";
+           "  faults: slow=MS, 500, 429, badjson, empty, drop, badsig, random=SEED (a seeded mix of slow,\n"
+           "          500, 429 and drop, half of the requests untouched); add @/path to limit one to a path\n";
 }
 
 std::filesystem::path DevServerOptions::DefaultStateDir() {

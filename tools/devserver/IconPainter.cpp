@@ -72,9 +72,9 @@ std::vector<std::uint8_t> IconPainter::Paint(std::string_view name, int size) {
             std::uint8_t* p = &px[(static_cast<std::size_t>(y) * size + x) * 4];
             for (int c = 0; c < 3; ++c) {
                 const float v = base[c] * shade * (1 - light) + 0.97f * light;
-                p[c] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+                p[c] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
             }
-            p[3] = static_cast<std::uint8_t>(tile * 255.0f + 0.5f);
+            p[3] = static_cast<std::uint8_t>(std::lround(tile * 255.0f));
         }
     }
     return px;

@@ -26,7 +26,7 @@ std::string PrivateFile::Write(const std::filesystem::path& path, std::string_vi
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            const std::string error = Why("cannot write", temp);
+            std::string error = Why("cannot write", temp);
             ::close(fd);
             ::unlink(temp.c_str());
             return error;
@@ -34,14 +34,14 @@ std::string PrivateFile::Write(const std::filesystem::path& path, std::string_vi
         done += static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0) {
-        const std::string error = Why("cannot flush", temp);
+        std::string error = Why("cannot flush", temp);
         ::close(fd);
         ::unlink(temp.c_str());
         return error;
     }
     ::close(fd);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string error = Why("cannot rename into", path);
+        std::string error = Why("cannot rename into", path);
         ::unlink(temp.c_str());
         return error;
     }

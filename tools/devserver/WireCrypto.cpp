@@ -70,7 +70,7 @@ std::optional<std::string> WireCrypto::Open(EVP_PKEY* privateKey, std::string_vi
         error = "the encrypted data fails its integrity check";
         return std::nullopt;
     }
-    plain.resize(static_cast<std::size_t>(written + finalWritten));
+    plain.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(finalWritten));
     return plain;
 }
 

@@ -93,7 +93,7 @@ void AnalyticsManager::LogEventParentApp(const std::string& eventName, EventPara
     QueryParameters query = {{"firebase_app_id", BuildSettings::Get("firebase_app_id")}, {"api_secret", BuildSettings::Get("api_secret")}};
     Platform::Engine::Handle<AnalyticsManager> self(this);
     AnalyticsService::Current().GetAnalyticsInstanceIdAsync().ContinueWithOnMainThread(
-        [self, eventName, eventParameters, query = std::move(query)](const Platform::Packages::AnalyticsInstanceIdResult& result) {
+        [self, eventName, eventParameters = std::move(eventParameters), query = std::move(query)](const Platform::Packages::AnalyticsInstanceIdResult& result) {
             if (result.faulted) {
                 Log::Error("--> Error retrieving Analytics Instance ID: " + result.error);
                 return;

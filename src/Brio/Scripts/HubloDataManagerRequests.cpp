@@ -160,6 +160,17 @@ void HubloDataManager::SendAdsRevenue(const AdInfo& adInfo) {
     StartCoroutine(PostRequest(BuildSettings::Get("hub_backend_url") + "/pre_ads", json, nullptr));
 }
 
+HubloDataManager::BackendAnswer HubloDataManager::ReadBackendAnswer(const std::string& text) {
+    const Json answer = Json::parse(text, nullptr, false);
+    if (answer.is_discarded() || !answer.is_object()) return {std::nullopt, "the answer is not a JSON object"};
+    const auto data = answer.find("data");
+    if (data == answer.end()) return {text, ""};
+    if (!data->is_string()) return {std::nullopt, "the answer's \"data\" is not a string"};
+    std::optional<std::string> plain = GetDecryptedData(data->get<std::string>(), ServerPublicKey());
+    Log::Info("--> decryptedResponse: " + plain.value_or(""));
+    return {std::move(plain), ""};
+}
+
 Platform::Engine::Routine HubloDataManager::PostRequest(std::string url, std::string json, ResponseCallback callback) {
     Platform::Web::WebRequest request = Platform::Web::WebRequest::Post(std::move(url), std::move(json));
     request.SetRequestHeader("Content-Type", "application/json");
@@ -171,21 +182,12 @@ Platform::Engine::Routine HubloDataManager::PostRequest(std::string url, std::st
     if (request.Result() != Platform::Web::WebResult::Success) {
         failure = request.Error();
     } else {
-        const std::string& text = request.Text();
-        Json answer = Json::parse(text, nullptr, false);
-        if (answer.is_discarded() || !answer.is_object()) {
-            failure = "the answer is not a JSON object";
-        } else if (!answer.contains("data")) {
-            Reply(callback, text);
-            co_return;
-        } else if (!answer["data"].is_string()) {
-            failure = "the answer's \"data\" is not a string";
-        } else {
-            const std::optional<std::string> plain = GetDecryptedData(answer["data"].get<std::string>(), ServerPublicKey());
-            Log::Info("--> decryptedResponse: " + plain.value_or(""));
-            Reply(callback, plain);
+        BackendAnswer answer = ReadBackendAnswer(request.Text());
+        if (answer.failure.empty()) {
+            Reply(callback, answer.value);
             co_return;
         }
+        failure = std::move(answer.failure);
     }
     Log::Info("--> Error: " + request.Text());
     Log::Error("Error: " + failure);

@@ -40,9 +40,9 @@ JavaValue JavaValue::Of(std::optional<std::string> value) {
     return v;
 }
 
-JavaValue JavaValue::Of(std::shared_ptr<JavaPeer> object, std::string nullClassName) {
+JavaValue JavaValue::Of(std::shared_ptr<JavaPeer> object, const std::string& nullClassName) {
     JavaValue v;
-    v.type = JavaType::Object(object ? object->ClassName() : std::move(nullClassName));
+    v.type = JavaType::Object(object ? object->ClassName() : nullClassName);
     v.object = std::move(object);
     return v;
 }

@@ -46,7 +46,7 @@ struct JavaValue {
     static JavaValue Of(double value);
     static JavaValue Of(std::optional<std::string> value);
     // A null object of the given class, or the object itself.
-    static JavaValue Of(std::shared_ptr<JavaPeer> object, std::string nullClassName = "java.lang.Object");
+    static JavaValue Of(std::shared_ptr<JavaPeer> object, const std::string& nullClassName = "java.lang.Object");
 
     bool IsNull() const { return (type.kind == JavaKind::String && !text) || (type.kind == JavaKind::Object && !object); }
 };

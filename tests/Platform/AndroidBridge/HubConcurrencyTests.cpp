@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "Brio/Scripts/HubloDataManager.h"
@@ -80,6 +81,35 @@ TEST(HubConcurrencyTest, AfterSignInAndImportTheGameSeesTheHubAndOpensIt) {
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0].package, "com.ferrox.hublo");
     EXPECT_EQ(actions[0].extras["action"], "TapJoy");
+}
+
+// The game keeps its reading connection and its last answer between calls; whatever hublo
+// commits in between, from another process, is what the next read gives.
+TEST(HubConcurrencyTest, EveryReadSeesWhatHubloCommittedJustBefore) {
+    HubEnv env;
+    ASSERT_TRUE(std::filesystem::exists(HubTest::HubloBinary())) << "build the hublo target first";
+    ASSERT_EQ(HubTest::RunHublo(env.Dir(), {"signin", "--user", "u-1", "--ref", "R1"}).status, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Brio::HubloDataManager::GetUserID(), "u-1");
+    const struct {
+        std::vector<std::string> command;
+        std::optional<std::string> user, ref;
+    } steps[] = {
+        {{"signout"}, std::nullopt, std::nullopt},
+        {{"signin", "--ref", "R2"}, std::nullopt, "R2"},
+        {{"signin", "--user", "u-3", "--ref", "R2"}, "u-3", "R2"},
+        {{"signin", "--user", "u-3", "--ref", "R2"}, "u-3", "R2"},  // the same identity written again
+        {{"games", "import", "-"}, "u-3", "R2"},                    // another table changes
+        {{"signin", "--user", "u-4"}, "u-4", std::nullopt},
+    };
+    StoreTest::WriteText(env.Dir() / "games.json", R"([{"bundle":"com.ferrox.coverun"}])");
+    for (const auto& step : steps) {
+        std::vector<std::string> command = step.command;
+        if (command[0] == "games") command.back() = (env.Dir() / "games.json").string();
+        ASSERT_EQ(HubTest::RunHublo(env.Dir(), command).status, 0) << command[0];
+        EXPECT_EQ(Brio::HubloDataManager::GetUserID(), step.user) << command[0];
+        EXPECT_EQ(Brio::HubloDataManager::GetRefCode(), step.ref) << command[0];
+        EXPECT_EQ(Brio::HubloDataManager::GetUserID(), step.user) << "asked again";
+    }
 }
 
 }  // namespace

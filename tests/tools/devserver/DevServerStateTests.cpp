@@ -17,6 +17,7 @@
 #include "Platform/Web/WebClient.h"
 #include "Platform/Web/WebRequest.h"
 #include "devserver/PrivateFile.h"
+#include "tools/devserver/ChildProcess.h"
 #include "tools/devserver/ClientEnvelope.h"
 #include "tools/devserver/TestDevServer.h"
 #include "tools/devserver/WorldPump.h"
@@ -128,55 +129,7 @@ TEST(DevServerFaultTest, FaultsComeOnDemandAndOnlyWhereAsked) {
 }
 
 // The built program, as a child process.
-class Child {
-public:
-    explicit Child(std::vector<std::string> args) {
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn");
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        fd_ = out[0];
-    }
-    ~Child() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            Wait();
-        }
-        ::close(fd_);
-    }
-    // Output so far, reading until `fragment` shows or `limit` passes.
-    const std::string& ReadUntil(const std::string& fragment, std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (output_.find(fragment) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            char buf[4096];
-            const ssize_t n = ::read(fd_, buf, sizeof buf);
-            if (n <= 0) break;
-            output_.append(buf, static_cast<std::size_t>(n));
-        }
-        return output_;
-    }
-    void Signal(int sig) { ::kill(pid_, sig); }
-    int Wait() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    std::string output_;
-};
+using Child = ChildProcess;
 
 TEST(DevServerProgramTest, TheBuiltProgramServesTheGameAndStopsCleanly) {
     const fs::path state = UniqueTempDir("coverun-devserver-program");

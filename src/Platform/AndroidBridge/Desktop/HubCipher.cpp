@@ -177,7 +177,7 @@ std::optional<std::string> HubCipher::Decrypt(std::string_view envelope, std::st
     }
     int tail = 0;
     if (EVP_DecryptFinal_ex(cctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + len, &tail) != 1) return std::nullopt;
-    plain.resize(static_cast<std::size_t>(len + tail));
+    plain.resize(static_cast<std::size_t>(len) + static_cast<std::size_t>(tail));
     return plain;
 }
 
@@ -204,7 +204,7 @@ std::optional<std::string> HubCipher::Verify(std::string_view signedText, std::s
     ClearErrors clear;
     const std::size_t dot = signedText.find('.');
     if (dot == std::string_view::npos || signedText.find('.', dot + 1) != std::string_view::npos) return std::nullopt;
-    const std::optional<std::string> payload = Base64::Decode(signedText.substr(0, dot));
+    std::optional<std::string> payload = Base64::Decode(signedText.substr(0, dot));
     const std::optional<std::string> signature = Base64::Decode(signedText.substr(dot + 1));
     if (!payload || !signature || signature->empty()) return std::nullopt;
     Key key = ReadPublicKey(publicKeyPem);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "Platform/Application/Paths.h"
 
@@ -26,6 +27,9 @@ constexpr const char* kMigrations[] = {
 };
 static_assert(std::size(kMigrations) == HubStore::kSchemaVersion);
 
+// The one read whose answer a read connection keeps (see GetIdentity).
+constexpr const char* kIdentityQuery = "SELECT user_id, ref_code FROM identity WHERE id = 1";
+
 bool IsText(std::string_view s) {
     if (s.size() > HubStore::kMaxTextBytes) return false;
     for (unsigned char c : s) {
@@ -41,10 +45,38 @@ bool IsText(std::string_view s) {
 class HubStore::Statement {
 public:
     Statement(const HubStore& store, const char* sql) : store_(store) {
-        const int rc = sqlite3_prepare_v2(store.db_, sql, -1, &stmt_, nullptr);
-        if (rc != SQLITE_OK) store.Fail(rc, "cannot prepare a query");
+        Forget(sql);
+        Prepare(sql);
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    // A statement the store keeps prepared between uses (`sql` must be a literal: it is the
+    // key). A nested use of the same text gets a statement of its own.
+    struct Kept {};
+    Statement(HubStore& store, const char* sql, Kept) : store_(store), keeper_(&store), sql_(sql) {
+        Forget(sql);
+        for (auto& [text, stmt] : store.cached_) {
+            if (text == sql && stmt) {
+                stmt_ = std::exchange(stmt, nullptr);
+                return;
+            }
+        }
+        Prepare(sql);
+    }
+    ~Statement() {
+        if (!keeper_) {
+            sqlite3_finalize(stmt_);
+            return;
+        }
+        // Reset ends the statement's read transaction, so a kept statement holds no snapshot.
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        for (auto& [text, stmt] : keeper_->cached_) {
+            if (text == sql_ && !stmt) {
+                stmt = stmt_;
+                return;
+            }
+        }
+        keeper_->cached_.emplace_back(sql_, stmt_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -87,10 +119,24 @@ public:
     long long Int(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 private:
+    // Refresh's look at the data version serves only the query right after it.
+    void Forget(const char* sql) const {
+        if (sql != kIdentityQuery) store_.justChecked_ = false;
+    }
+    void Prepare(const char* sql) {
+        const int rc = sqlite3_prepare_v2(store_.db_, sql, -1, &stmt_, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+            store_.Fail(rc, "cannot prepare a query");
+        }
+    }
     void Check(int rc) {
         if (rc != SQLITE_OK) store_.Fail(rc, "cannot bind a value");
     }
     const HubStore& store_;
+    HubStore* keeper_ = nullptr;
+    const char* sql_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -109,6 +155,8 @@ public:
     void Commit() {
         Statement(store_, "COMMIT").Run();
         committed_ = true;
+        // This connection's own commits leave PRAGMA data_version as it was.
+        store_.identity_.reset();
     }
 
 private:
@@ -120,7 +168,7 @@ private:
 
 std::filesystem::path HubStore::DefaultPath() { return Application::Paths::DataDir() / "hub.sqlite3"; }
 
-HubStore::HubStore(const std::filesystem::path& file, Access access, std::chrono::milliseconds busyTimeout) : file_(file) {
+HubStore::HubStore(const std::filesystem::path& file, Access access, std::chrono::milliseconds busyTimeout) : file_(file), access_(access) {
     std::error_code ec;
     const bool exists = std::filesystem::exists(file, ec);
     if (!exists && access != Access::Create) throw HubStoreError(HubStoreError::Kind::Missing, "there is no hub store at " + file.string());
@@ -132,6 +180,8 @@ HubStore::HubStore(const std::filesystem::path& file, Access access, std::chrono
         if (rc != SQLITE_OK) Fail(rc, "cannot open the hub store");
         Configure(access, busyTimeout);
     } catch (...) {
+        for (auto& entry : cached_) sqlite3_finalize(entry.second);
+        cached_.clear();
         sqlite3_close_v2(db_);
         db_ = nullptr;
         throw;
@@ -156,11 +206,30 @@ void HubStore::Configure(Access access, std::chrono::milliseconds busyTimeout) {
     if (access != Access::Read && version_ < kSchemaVersion) Migrate();
 }
 
-HubStore::~HubStore() { sqlite3_close_v2(db_); }
+HubStore::~HubStore() {
+    for (auto& entry : cached_) sqlite3_finalize(entry.second);
+    sqlite3_close_v2(db_);
+}
+
+bool HubStore::Unchanged() {
+    long long version = -1;
+    {
+        Statement q(*this, "PRAGMA data_version", Statement::Kept{});
+        if (q.Step()) version = q.Int(0);
+    }
+    const bool same = dataVersion_ && *dataVersion_ == version;
+    if (!same) {
+        dataVersion_ = version;
+        identity_.reset();
+    }
+    return same;
+}
 
 void HubStore::Refresh() {
-    {
-        Statement version(*this, "PRAGMA user_version");
+    // The schema version lives in the file's header: no commit elsewhere, no new version.
+    const bool unchanged = access_ == Access::Read && Unchanged();
+    if (!unchanged) {
+        Statement version(*this, "PRAGMA user_version", Statement::Kept{});
         version_ = version.Step() ? static_cast<int>(version.Int(0)) : 0;
     }
     if (version_ > kSchemaVersion) {
@@ -168,6 +237,8 @@ void HubStore::Refresh() {
                                                                   std::to_string(version_) + ", this build knows " +
                                                                   std::to_string(kSchemaVersion) + "); it was left as it is");
     }
+    // The look just taken also serves the identity read that follows (one look per plug-in call).
+    justChecked_ = unchanged;
 }
 
 void HubStore::Fail(int code, const std::string& what) const {
@@ -246,9 +317,19 @@ void RequireTime(double value, const char* what) {
 
 std::optional<HubStore::Identity> HubStore::GetIdentity() {
     if (!HasSchema()) return std::nullopt;
-    Statement q(*this, "SELECT user_id, ref_code FROM identity WHERE id = 1");
-    if (!q.Step()) return std::nullopt;
-    return Identity{q.Text(0), q.Text(1)};
+    const bool read = access_ == Access::Read;
+    // The hub may sign in or out at any moment: the kept answer serves only while no other
+    // connection has committed since it was read.
+    if (read && identity_ && (std::exchange(justChecked_, false) || Unchanged())) return *identity_;
+    justChecked_ = false;
+    if (read && !dataVersion_) Unchanged();  // the version this answer is read at
+    std::optional<Identity> identity;
+    {
+        Statement q(*this, kIdentityQuery, Statement::Kept{});
+        if (q.Step()) identity = Identity{q.Text(0), q.Text(1)};
+    }
+    if (read) identity_ = identity;
+    return identity;
 }
 
 void HubStore::SignIn(const std::string& userId, const std::string& refCode) {

@@ -24,6 +24,7 @@
 #include "Platform/AndroidBridge/Desktop/HubStoreError.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Platform::AndroidBridge::Desktop {
 
@@ -54,6 +55,8 @@ public:
     int SchemaVersion() const { return version_; }
     // Reads the schema version again (another program may have upgraded the store since this
     // connection opened); throws HubStoreError(NewerSchema) for a store this build must not read.
+    // A read connection first asks SQLite whether any other connection committed since its last
+    // look (PRAGMA data_version) and skips the re-read when none did.
     void Refresh();
 
     // Android package names: dot-separated segments of letters, digits and "_", each starting
@@ -66,11 +69,15 @@ public:
         std::string userId;   // empty when only a referral code is known
         std::string refCode;  // empty when none
     };
+    // On a read connection the last answer is kept with the data version it was read at and
+    // given again only while PRAGMA data_version says no other connection has committed since:
+    // every call still looks at the store as it is now.
     std::optional<Identity> GetIdentity();
     void SignIn(const std::string& userId, const std::string& refCode);
     void SignOut();
 
     // ---- Games and play dates --------------------------------------------------------------
+    // NOLINTNEXTLINE(bugprone-exception-escape): the json member's noexcept move is flagged through its internals
     struct Game {
         std::string bundle;
         nlohmann::ordered_json record;       // the imported object, without "lastPlayDate"
@@ -133,10 +140,19 @@ private:
     void Migrate();
     [[noreturn]] void Fail(int code, const std::string& what) const;
     bool HasSchema() const { return version_ > 0; }
+    // Read connections only: true while no other connection has committed since the last call.
+    bool Unchanged();
 
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
+    Access access_ = Access::Read;
     int version_ = 0;
+    // Prepared once and reset after each use: the frequent reads (by the text's address).
+    std::vector<std::pair<const char*, sqlite3_stmt*>> cached_;
+    std::optional<long long> dataVersion_;
+    std::optional<std::optional<Identity>> identity_;  // read connections: the last answer
+    // Refresh has just found nothing committed elsewhere; cleared by any other query.
+    mutable bool justChecked_ = false;
 };
 
 }  // namespace Platform::AndroidBridge::Desktop
