@@ -1,14 +1,14 @@
-#include "tools/levels/LevelChecker.h"
+#include "App/LevelChecker.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "Game/GameTestWorld.h"
+#include "App/SimulationScene.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Render/OffscreenRenderer.h"
 
-namespace CoveRunLevels {
+namespace App {
 
 using Kestrel::CoveRun::Level;
 using Kestrel::CoveRun::MovingObstacleSave;
@@ -247,11 +247,11 @@ std::vector<std::vector<Vector3>> LevelChecker::PlanRoutes(const Level& level) {
 }
 
 PlayOutcome LevelChecker::Play(const Level& level, const std::vector<Vector3>& route) {
-    CoveRunTesting::GameTestOptions options;
+    SimulationOptions options;
     options.levels = {level};
     options.characterPoolSize = std::max<int>(3, static_cast<int>(level.CharactersList().size()));
     options.obstaclePoolSize = std::max<int>(2, static_cast<int>(level.MovingObstaclesList().size()));
-    CoveRunTesting::GameTestWorld game(options);
+    SimulationScene game(options);
     game.PlayRoute(route);
     PlayOutcome outcome;
     outcome.finished = game.RunUntil([&] { return game.LastEvent("level_result") != nullptr; }, MAX_RUN_SECONDS);
@@ -283,13 +283,13 @@ LevelReport LevelChecker::Check(const Level& level, int index, const PlanListene
 }
 
 bool LevelChecker::Render(const Level& level, const std::filesystem::path& out) {
-    CoveRunTesting::GameTestOptions options;
+    SimulationOptions options;
     options.levels = {level};
     options.characterPoolSize = std::max<int>(3, static_cast<int>(level.CharactersList().size()));
     options.obstaclePoolSize = std::max<int>(2, static_cast<int>(level.MovingObstaclesList().size()));
-    CoveRunTesting::GameTestWorld game(options);
+    SimulationScene game(options);
     game.Step(2);
     return Platform::Render::OffscreenRenderer::Screenshot(game.world, 540, 960, out);
 }
 
-}  // namespace CoveRunLevels
+}  // namespace App

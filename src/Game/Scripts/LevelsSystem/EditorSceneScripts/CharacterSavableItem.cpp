@@ -1,0 +1,16 @@
+#include "LevelsSystem/EditorSceneScripts/CharacterSavableItem.h"
+
+#include "CharacterBehaviour.h"
+#include "Platform/Engine/GameObject.h"
+
+namespace Kestrel {
+
+void CharacterSavableItem::OnEnable() { characterRef = GetComponent<Kestrel::CoveRun::CharacterBehaviour>(); }
+
+void CharacterSavableItem::Update() {
+    if (waitingPercentage == lastAppliedPercentage) return;
+    lastAppliedPercentage = waitingPercentage;
+    if (characterRef) characterRef->InitTimerForLevelEditor(waitingPercentage);
+}
+
+}  // namespace Kestrel
