@@ -134,6 +134,8 @@ void GameController::OnLevelFailedPanelClosed() {
 
 void GameController::OnSuccessfullySkippedLevel() {
     SetCurrentLevelIndex(CurrentLevelIndex() + 1);
+    // The player paid for the skip with a video: the next save (focus loss) must keep it.
+    SaveController::MarkAsSaveIsRequired();
     HidePageWithReturn(UIController::GetPage<Kestrel::UIGameOver>());
     LoadGame();
 }
@@ -141,6 +143,7 @@ void GameController::OnSuccessfullySkippedLevel() {
 void GameController::SkipLevelFromGameplay() {
     if (levelController) levelController->StopSimulation(false);
     SetCurrentLevelIndex(CurrentLevelIndex() + 1);
+    SaveController::MarkAsSaveIsRequired();
     HidePageWithReturn(UIController::GetPage<Kestrel::UIGame>());
     LoadGame();
 }
