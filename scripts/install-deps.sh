@@ -7,6 +7,8 @@ packages=(
   libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev libcpp-httplib-dev
   fonts-quicksand fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang clang-tidy libclang-rt-14-dev llvm
+  xvfb xdotool python3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,32 +3,33 @@
 #include <dirent.h>
 
 #include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <thread>
 
+#include "App/FrameStats.h"
 #include "App/GameScene.h"
+#include "App/JournalOutput.h"
+#include "App/ResourceCounts.h"
+#include "App/ScriptPlayer.h"
 #include "App/WindowDriver.h"
-#include "Platform/Engine/Input.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
-#include "Platform/Render/Camera.h"
-#include "Platform/UI/UIQuery.h"
 
 namespace App {
 
 namespace {
 
-using Platform::Engine::Input;
 using Platform::Engine::Journal;
 using Platform::Engine::Log;
-using Platform::Engine::Vector2;
 
 HeadlessDriver::ScreenshotFn& Screenshooter() {
     static HeadlessDriver::ScreenshotFn fn;
     return fn;
+}
+
+HeadlessDriver::Autopilot& Pilot() {
+    static HeadlessDriver::Autopilot pilot;
+    return pilot;
 }
 
 int OpenFileCount() {
@@ -41,146 +42,49 @@ int OpenFileCount() {
     return n;
 }
 
-// Pointer input in flight: a press that releases next frame, or a drag along a polyline.
-struct Gesture {
-    bool active = false;
-    bool isDrag = false;
-    std::vector<Vector2> points;
-    double start = 0, duration = 0;
-    int releaseFrame = -1;  // for taps: frame at which the release is queued
-};
-
-Vector2 ToScreen(const ScriptEvent& e, Vector2 p) {
-    if (!e.world) return p;
-    Platform::Render::Camera* cam = Platform::Render::Camera::Main();
-    if (!cam) {
-        Log::Warning("Script line " + std::to_string(e.line) + ": world coordinates need a camera; using them as pixels");
-        return p;
-    }
-    const auto s = cam->WorldToScreenPoint({p.x, 0.0f, p.y});
-    return {s.x, s.y};
-}
-
-Vector2 AlongPolyline(const std::vector<Vector2>& pts, double fraction) {
-    if (pts.size() == 1 || fraction <= 0) return pts.front();
-    if (fraction >= 1) return pts.back();
-    double total = 0;
-    for (std::size_t i = 1; i < pts.size(); ++i) total += (pts[i] - pts[i - 1]).Length();
-    double target = total * fraction;
-    for (std::size_t i = 1; i < pts.size(); ++i) {
-        const double seg = (pts[i] - pts[i - 1]).Length();
-        if (target <= seg && seg > 0) {
-            const float f = static_cast<float>(target / seg);
-            return pts[i - 1] + (pts[i] - pts[i - 1]) * f;
-        }
-        target -= seg;
-    }
-    return pts.back();
-}
-
 }  // namespace
 
 void HeadlessDriver::SetScreenshotFunction(ScreenshotFn fn) { Screenshooter() = std::move(fn); }
 
+void HeadlessDriver::SetAutopilot(Autopilot autopilot) { Pilot() = std::move(autopilot); }
+
 int HeadlessDriver::Run(const Options& options) {
     InstallHeadlessScreenshots();
-    // The journal goes to a file or stdout; log lines go into it as well.
-    std::ofstream journalFile;
-    std::ostream* journal = nullptr;
-    if (options.journal == "-") {
-        journal = &std::cout;
-    } else if (!options.journal.empty()) {
-        journalFile.open(options.journal, std::ios::trunc);
-        if (!journalFile) {
-            std::fprintf(stderr, "coverun: cannot write the journal file %s\n", options.journal.c_str());
-            return 1;
-        }
-        journal = &journalFile;
-    }
-    long long levelsPlayed = 0;
-    Journal::SetSink([journal, &levelsPlayed](const nlohmann::ordered_json& line) {
-        if (line["event"] == "level_result") ++levelsPlayed;
-        if (journal) *journal << line.dump() << '\n';
-    });
-    const int logListener = Log::AddListener([](Platform::Engine::LogLevel level, std::string_view text) {
-        Journal::Record("log", {{"level", Platform::Engine::ToString(level)}, {"text", std::string(text)}});
-    });
-    if (options.journal == "-") Log::SetStderrLevel(Platform::Engine::LogLevel::Warning);
-
+    JournalOutput journal;
+    if (!journal.Open(options.journal)) return 1;
     GameApp app(options);
-    Platform::Engine::World* worldPtr = nullptr;
-    Journal::SetClock([&worldPtr] { return worldPtr ? worldPtr->TimeSeconds() : 0.0; },
-                      [&worldPtr] { return worldPtr ? worldPtr->FrameCount() : 0LL; });
-
-    Script script;
-    if (!options.script.empty()) {
-        script = LoadScript(options.script);
-        for (const auto& e : script.errors) Log::Error("Script " + options.script + ": " + e);
-    }
+    ScriptPlayer script;
+    script.Load(options.script);
 
     int status = 0;
     if (!app.Start()) {
         status = 1;
     } else {
-        worldPtr = &app.World();
-        std::size_t next = 0;
-        Gesture gesture;
+        journal.Follow(&app.World());
         bool screenshotDone = false;
         const double limit = options.seconds ? *options.seconds : 1e18;
         const auto wallStart = std::chrono::steady_clock::now();
         int frame = 0;
+        FrameStats work;  // the time each frame took to compute (a headless run is not paced)
+        long long memoryMark = 0;  // level results / MEMORY_RECORD_EVERY_LEVELS at the last "memory" line
+        auto recordMemory = [&] {
+            nlohmann::ordered_json fields = {{"levels_played", journal.LevelsPlayed()}};
+            fields.update(ResourceCounts::Of(&app.World()));
+            Journal::Record("memory", std::move(fields));
+        };
+        recordMemory();
         while (!app.QuitRequested() && app.World().TimeSeconds() + 1e-9 < limit) {
+            if (Pilot().beforeFrame) Pilot().beforeFrame(app);
             const double now = app.World().TimeSeconds();
-            // Script lines due by the start of this frame.
-            while (next < script.events.size() && script.events[next].t <= now + 1e-9) {
-                const ScriptEvent& e = script.events[next++];
-                using K = ScriptEvent::Kind;
-                switch (e.kind) {
-                    case K::Tap:
-                        Input::QueueDown(ToScreen(e, e.points[0]));
-                        Input::QueueUp(ToScreen(e, e.points[0]));
-                        break;
-                    case K::Down: Input::QueueDown(ToScreen(e, e.points[0])); break;
-                    case K::Move: Input::QueueMove(ToScreen(e, e.points[0])); break;
-                    case K::Up: Input::QueueUp(ToScreen(e, e.points[0])); break;
-                    case K::Drag: {
-                        gesture = Gesture{};
-                        gesture.active = true;
-                        gesture.isDrag = true;
-                        for (Vector2 p : e.points) gesture.points.push_back(ToScreen(e, p));
-                        gesture.start = now;
-                        gesture.duration = e.duration;
-                        Input::QueueDown(gesture.points.front());
-                        break;
-                    }
-                    case K::Click: {
-                        auto centre = Platform::UI::UIQuery::ScreenCenter(app.World(), e.text);
-                        if (!centre) {
-                            Log::Warning("Script line " + std::to_string(e.line) + ": no visible UI element named \"" + e.text + "\"");
-                            break;
-                        }
-                        Input::QueueDown(*centre);
-                        Input::QueueUp(*centre);
-                        break;
-                    }
-                    case K::Focus: app.World().PostFocus(e.flag); break;
-                    case K::Screenshot:
-                        if (Screenshooter()) Screenshooter()(app, e.text);
-                        else Log::Warning("Script line " + std::to_string(e.line) + ": this build cannot take screenshots");
-                        break;
-                    case K::Quit: app.World().PostQuit(); break;
-                }
-            }
-            if (gesture.active) {
-                const double f = gesture.duration > 0 ? (now - gesture.start) / gesture.duration : 1.0;
-                Input::QueueMove(AlongPolyline(gesture.points, f));
-                if (f >= 1.0) {
-                    Input::QueueUp(gesture.points.back());
-                    gesture.active = false;
-                }
-            }
+            script.Feed(app, now, Screenshooter());
+            const auto frameStart = std::chrono::steady_clock::now();
             app.Frame(FRAME_SECONDS);
+            work.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
             ++frame;
+            if (journal.LevelsPlayed() / MEMORY_RECORD_EVERY_LEVELS != memoryMark) {
+                memoryMark = journal.LevelsPlayed() / MEMORY_RECORD_EVERY_LEVELS;
+                recordMemory();
+            }
             if (!screenshotDone && !options.screenshot.empty() && options.screenshotAt >= 0 &&
                 app.World().TimeSeconds() + 1e-9 >= options.screenshotAt) {
                 screenshotDone = true;
@@ -196,17 +100,22 @@ int HeadlessDriver::Run(const Options& options) {
             else Log::Warning("This build cannot take screenshots");
         }
         app.Shutdown();
+        Journal::Record("frame_times", work.ToJson());
     }
 
-    Journal::Record("summary", {{"frames", worldPtr ? worldPtr->FrameCount() : 0},
-                                {"levels_played", levelsPlayed},
-                                {"objects_alive", worldPtr ? worldPtr->ObjectCount() : 0},
-                                {"routines_alive", worldPtr ? worldPtr->Routines().AliveCount() : 0},
-                                {"open_files", OpenFileCount()}});
-    Log::RemoveListener(logListener);
-    Journal::SetSink(nullptr);
-    Journal::SetClock(nullptr, nullptr);
-    if (journal) journal->flush();
+    nlohmann::ordered_json summary;
+    const bool started = status == 0;
+    summary["frames"] = started ? app.World().FrameCount() : 0;
+    summary["levels_played"] = journal.LevelsPlayed();
+    summary["objects_alive"] = started ? app.World().ObjectCount() : 0;
+    summary["routines_alive"] = started ? app.World().Routines().AliveCount() : 0;
+    summary["open_files"] = OpenFileCount();
+    summary["resident_kb"] = ResidentKilobytes();
+    // Every handle count after shut-down too, so a leak shows in the last line.
+    summary.update(ResourceCounts::Of(started ? &app.World() : nullptr));
+    Journal::Record("summary", summary);
+    // The world goes with the app, before the journal: stop reading its clock.
+    journal.Follow(nullptr);
     return status;
 }
 

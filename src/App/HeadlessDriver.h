@@ -18,6 +18,17 @@ public:
     using ScreenshotFn = std::function<bool(GameApp&, const std::string& file)>;
     static void SetScreenshotFunction(ScreenshotFn fn);
 
+    // Automated play besides the script (the crash and soak tool): called with the app before
+    // every frame.
+    struct Autopilot {
+        std::function<void(GameApp&)> beforeFrame;
+    };
+    static void SetAutopilot(Autopilot autopilot);
+
+    // A "memory" journal line (ResourceCounts) after start-up and then every this many level
+    // results, so a long run shows whether anything grows.
+    static constexpr long long MEMORY_RECORD_EVERY_LEVELS = 100;
+
     // Runs to the end; the process exit status.
     static int Run(const Options& options);
 };

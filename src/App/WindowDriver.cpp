@@ -7,12 +7,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "App/FrameStats.h"
+#include "App/Editor/EditorWindow.h"
 #include "App/GameApp.h"
 #include "App/HeadlessDriver.h"
+#include "App/JournalOutput.h"
+#include "App/ScriptPlayer.h"
 #include "Platform/Application/Display.h"
 #include "Platform/Application/Window.h"
 #include "Platform/Engine/Input.h"
+#include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
 #include "Platform/Packages/AdsSdk.h"
@@ -79,6 +85,7 @@ void InstallHeadlessScreenshots() {
 }
 
 int WindowDriver::Run(const Options& options) {
+    if (options.editor) return Editor::EditorWindow::Run(options);
     std::string error;
     if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "coverun: SDL cannot start (%s)\n", SDL_GetError());
@@ -101,17 +108,35 @@ int WindowDriver::Run(const Options& options) {
     // The game lays out in the letterboxed viewport of the window it really got.
     gameOptions.width = std::max(window->Viewport().width, 1);
     gameOptions.height = std::max(window->Viewport().height, 1);
+    JournalOutput journal;
+    if (!journal.Open(options.journal)) {
+        window.reset();
+        SDL_Quit();
+        return 1;
+    }
     int status = 0;
     {
         // A player closes ad creatives with their buttons; only headless runs time them out.
         Platform::Packages::AdsSdk::SetAutoClose(false);
         GameApp app(gameOptions);
+        ScriptPlayer script;
+        script.Load(options.script);
         if (!app.Start()) {
             std::fprintf(stderr, "coverun: %s\n", app.FailureReason().c_str());
             status = 1;
         } else {
             Platform::Render::RenderSystem render(app.World(), window->Renderer());
             app.World().AddSystem(&render);
+            journal.Follow(&app.World());
+            // Script screenshots wait for the frame to be drawn, then read the window back.
+            std::vector<std::string> pendingShots;
+            const ScriptPlayer::ScreenshotFn shoot = [&pendingShots](GameApp&, const std::string& file) {
+                pendingShots.push_back(file);
+                return true;
+            };
+            // Present-to-present intervals: what the player sees as smoothness.
+            FrameStats intervals;
+            Uint64 lastPresent = 0;
             bool screenshotDone = false;
             const double limit = options.seconds ? *options.seconds : 1e18;
             Uint64 last = SDL_GetPerformanceCounter();
@@ -151,13 +176,20 @@ int WindowDriver::Run(const Options& options) {
                 SDL_RenderSetViewport(window->Renderer(), nullptr);
                 SDL_SetRenderDrawColor(window->Renderer(), 6, 32, 58, 255);
                 SDL_RenderClear(window->Renderer());
+                script.Feed(app, app.World().TimeSeconds(), shoot);
                 app.Frame(dt);
+                for (const std::string& file : pendingShots) SaveWindowPicture(app, window->Renderer(), viewport, file);
+                pendingShots.clear();
                 if (!screenshotDone && !options.screenshot.empty() && options.screenshotAt >= 0 &&
                     app.World().TimeSeconds() + 1e-9 >= options.screenshotAt) {
                     screenshotDone = true;
                     SaveWindowPicture(app, window->Renderer(), viewport, options.screenshot);
                 }
                 SDL_RenderPresent(window->Renderer());
+                const Uint64 presented = SDL_GetPerformanceCounter();
+                // A hidden window is not drawn for anyone: its frames say nothing about smoothness.
+                if (lastPresent && !hidden) intervals.Add(static_cast<double>(presented - lastPresent) * 1000.0 / frequency);
+                lastPresent = presented;
                 if (app.QuitRequested() || app.World().TimeSeconds() + 1e-9 >= limit) running = false;
 
                 // Presenting waits for the display when vsync works. Without it (or while
@@ -173,6 +205,14 @@ int WindowDriver::Run(const Options& options) {
                 TakeScreenshot(app, options.screenshot, window->Viewport().width, window->Viewport().height);
             }
             app.Shutdown();
+            Platform::Engine::Journal::Record("frame_times", intervals.ToJson());
+            Platform::Engine::Journal::Record("summary", {{"frames", app.World().FrameCount()},
+                                                          {"levels_played", journal.LevelsPlayed()},
+                                                          {"resident_kb", ResidentKilobytes()}});
+            Log::Info("Frames: " + std::to_string(intervals.Count()) + ", mean " + std::to_string(intervals.MeanMs()) +
+                      " ms, worst " + std::to_string(intervals.MaxMs()) + " ms, " + std::to_string(intervals.Over(25)) +
+                      " over 25 ms");
+            journal.Follow(nullptr);
             app.World().RemoveSystem(&render);
         }
     }

@@ -9,6 +9,32 @@ namespace Platform::Application {
 using Engine::Log;
 using Engine::Vector2;
 
+namespace {
+
+// The GL implementation behind an accelerated renderer, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)";
+// empty when the renderer is not GL-based or cannot tell.
+std::string GlRendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string(info.name).rfind("opengl", 0) != 0) return "";
+    if (!SDL_GL_GetCurrentContext()) return "";
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
+    const unsigned char* name = getString ? getString(GL_RENDERER_NAME) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// GL drivers that rasterise on the CPU: slower here than SDL's own software renderer, and they
+// bring a compiler and a thread pool with them (about 90 MB).
+bool IsSoftwareGl(const std::string& name) {
+    for (const char* kind : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (name.find(kind) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::Open(const Options& options, std::string& error) {
     std::unique_ptr<Window> w(new Window());
     w->aspectW_ = options.aspectWidth;
@@ -29,17 +55,31 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
         return nullptr;
     }
     const int width = std::max(options.width, 1), height = std::max(options.height, 1);
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!w->window_) {
-        error = std::string("the window cannot be opened (") + SDL_GetError() + ")";
-        return nullptr;
-    }
-    if (!options.software) {
+    const auto openWindow = [&] {
+        w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!w->window_) error = std::string("the window cannot be opened (") + SDL_GetError() + ")";
+        return w->window_ != nullptr;
+    };
+    if (!openWindow()) return nullptr;
+    bool software = options.software;
+    if (!software) {
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+        if (!w->renderer_) Log::Info(std::string("No GPU renderer (") + SDL_GetError() + "); drawing in software");
+        if (const std::string gl = w->renderer_ ? GlRendererName(w->renderer_) : ""; IsSoftwareGl(gl)) {
+            // No GPU behind it: start again without GL, so its driver is unloaded with the window.
+            Log::Info("The GL driver draws on the CPU (" + gl + "); using the software renderer instead");
+            SDL_DestroyRenderer(w->renderer_);
+            w->renderer_ = nullptr;
+            SDL_DestroyWindow(w->window_);
+            w->window_ = nullptr;
+            software = true;
+            if (!openWindow()) return nullptr;
+        }
     }
     if (!w->renderer_) {
-        if (!options.software) Log::Info(std::string("No GPU renderer (") + SDL_GetError() + "); drawing in software");
+        // The window's own surface, without a GL texture behind it.
+        if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!w->renderer_) {

@@ -1,0 +1,41 @@
+// Feeds an input script to the running game: the lines due by the start of each frame become
+// pointer input, UI clicks, focus changes, screenshots or a quit. Shared by the headless and the
+// window drivers, so a script plays the same way in both.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "App/GameApp.h"
+#include "App/Script.h"
+#include "Platform/Engine/Math.h"
+
+namespace App {
+
+class ScriptPlayer {
+public:
+    using ScreenshotFn = std::function<bool(GameApp&, const std::string& file)>;
+
+    // Loads `path` (empty: no script); errors are logged with the file's name.
+    void Load(const std::string& path);
+    // Queues everything due by game time `now`, and the next step of a drag under way.
+    void Feed(GameApp& app, double now, const ScreenshotFn& screenshot);
+    bool Finished() const { return next_ >= script_.events.size() && !gesture_.active; }
+
+    // A point `fraction` of the way along the polyline's length.
+    static Platform::Engine::Vector2 AlongPolyline(const std::vector<Platform::Engine::Vector2>& points, double fraction);
+
+private:
+    struct Gesture {
+        bool active = false;
+        std::vector<Platform::Engine::Vector2> points;
+        double start = 0, duration = 0;
+    };
+
+    Script script_;
+    std::size_t next_ = 0;
+    Gesture gesture_;
+};
+
+}  // namespace App
