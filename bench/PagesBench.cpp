@@ -2,9 +2,9 @@
 // 540x960), and the figures they must keep:
 //   - a page's show or hide animation adds at most 0.3 ms to a frame, against the same page
 //     at rest (animated_ms - static_ms, the "added_ms" counter);
-//   - a coin flight of 20 icons keeps every frame under 8 ms ("max_frame_ms").
-// Frames are timed in this thread's processor time. A benchmark that misses its figure fails
-// with the numbers it saw.
+//   - a coin flight of 20 icons keeps every drawn frame under 8 ms ("max_drawn_frame_ms").
+// Frames are timed in the process's processor time (the raster's workers included). A
+// benchmark that misses its figure fails with the numbers it saw.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -37,11 +37,12 @@ namespace fs = std::filesystem;
 using Platform::TemplateCore::UIController;
 using Platform::TemplateCore::UIPage;
 
-// Milliseconds of this thread's processor time: a frame's own work, whatever else the machine
-// is running (wall time on a shared machine counts the other programs' turns as well).
+// Milliseconds of this process's processor time: a frame's own work, whatever else the machine
+// is running (wall time on a shared machine counts the other programs' turns as well). The
+// whole process, so that the software raster's worker threads are counted too.
 double ThreadMs() {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
@@ -153,11 +154,9 @@ BENCHMARK(PageShowHide<Kestrel::UIComplete>)->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(PageShowHide<Kestrel::UIGameOver>)->Unit(benchmark::kMillisecond)->Iterations(MIN_JUDGED_ITERATIONS);
 BENCHMARK(PageShowHide<Platform::TemplateCore::UIStore>)->Unit(benchmark::kMillisecond)->Iterations(MIN_JUDGED_ITERATIONS);
 
-// 20 coins flying from the level complete page's reward to its balance. The figure is held by
-// the game's own frame (input, update, tweens, the UI tree: everything but the rasteriser), which
-// must stay under 8 ms at every frame of the flight. The drawn frames are reported beside it
-// (in flight and at rest), as the software rasteriser alone spends more than 8 ms on the level
-// and the page under the coins.
+// 20 coins flying from the level complete page's reward to its balance: every drawn frame of
+// the flight (the game's frame and the software picture of the level, the page and the coins)
+// must stay under 8 ms. The game's own part is reported beside it.
 void CoinFlyTwentyIcons(benchmark::State& state) {
     DrawnGame game;
     if (!game.Ok()) {
@@ -198,8 +197,11 @@ void CoinFlyTwentyIcons(benchmark::State& state) {
     state.counters["max_drawn_frame_ms"] = worstDrawn;
     state.counters["median_drawn_frame_ms"] = Median(drawn);
     state.counters["rest_drawn_frame_ms"] = Median(rest);
-    if (worstStep > COIN_FLY_FRAME_LIMIT_MS) {
-        state.SkipWithError(("a frame of the coin flight took " + std::to_string(worstStep) + " ms (limit 8 ms)").c_str());
+    if (worstDrawn > COIN_FLY_FRAME_LIMIT_MS) {
+        state.SkipWithError(("a drawn frame of the coin flight took " + std::to_string(worstDrawn) + " ms (limit 8 ms; median " +
+                             std::to_string(Median(drawn)) + " ms, game part at most " + std::to_string(worstStep) + " ms, at rest " +
+                             std::to_string(Median(rest)) + " ms)")
+                                .c_str());
     }
 }
 BENCHMARK(CoinFlyTwentyIcons)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,15 +1,22 @@
-// One offscreen frame of the real game at 540x960 with the software renderer (what a headless
-// screenshot costs, and the floor for a machine without a GPU): a loaded level waiting under
-// the main menu, and a busier level with a route being sailed. Target: a frame within 33 ms,
-// so that a window without a GPU still plays at 30 frames a second. (SDL's software renderer
-// pays for each blended triangle; the counters show how many a frame takes.)
+// Offscreen frames of the real game at 540x960 with the software renderer (what a headless
+// screenshot costs, and the floor for a machine without a GPU):
+//   - a loaded level waiting under the main menu, and a level with a route being sailed, each
+//     within 33 ms (a window without a GPU still plays at 30 frames a second);
+//   - the busy level of the rendering figure (6 swimmers, 4 obstacles, 20 coins, a 300-point
+//     route, the HUD) within 4 ms on average, with the same frames through SDL's own geometry
+//     path beside it for comparison. The counters show how many triangles a frame takes.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,9 +25,12 @@
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
+#include "LevelsSystem/LevelsFile.h"
 #include "Platform/Render/Camera.h"
+#include "Platform/Render/MeshRenderer.h"
 #include "Platform/Render/OffscreenRenderer.h"
 #include "Platform/Render/RenderSystem.h"
+#include "Platform/Render/TrailRenderer.h"
 
 namespace {
 
@@ -35,13 +45,15 @@ constexpr benchmark::IterationCount MIN_JUDGED_ITERATIONS = 20;
 // The whole game, headless, in a data directory of its own.
 class RunningGame {
 public:
-    explicit RunningGame(int level) {
+    // `levels`: a levels file instead of the game's own.
+    explicit RunningGame(int level, const std::string& levels = "") {
         dir_ = fs::temp_directory_path() / ("coverun-renderbench-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
         App::Options o;
         o.headless = true;
         o.dataDir = dir_.string();
         o.seed = 1;
         o.level = level;
+        o.levels = levels;
         app_ = std::make_unique<App::GameApp>(o);
         ok_ = app_->Start();
         Run(3.0f);  // past the loading screen
@@ -56,6 +68,7 @@ public:
     void Run(float seconds) {
         for (float t = 0; t < seconds; t += FRAME) app_->Frame(FRAME);
     }
+    void Step() { app_->Frame(FRAME); }
     Vector2 Screen(float x, float z) {
         const auto* cam = Platform::Render::Camera::Main();
         const auto s = cam->WorldToScreenPoint({x, 0, z});
@@ -129,5 +142,192 @@ void BM_RenderLevelUnderWay(benchmark::State& state) {
     Platform::Engine::Log::SetStderr(true);
 }
 BENCHMARK(BM_RenderLevelUnderWay)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// --- The busy level ---------------------------------------------------------------------------------
+// The figure of the issue: 6 swimmers, 4 obstacle boats sailing, 20 coins, a 300-point route
+// being drawn and the HUD over it, drawn by the software renderer at 540x960 in at most 4 ms.
+// The game runs a frame between pictures (outside the timing), so the sea, the swimmers and
+// the obstacles move and no picture can be a copy of the one before.
+
+constexpr double BUSY_TARGET_MS = 4.0;
+
+// Processor time of the whole process (the raster's worker threads included), in milliseconds:
+// what a frame costs whatever else the machine runs; wall time is reported beside it.
+double ProcessMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+constexpr int BUSY_FRAMES = 240;
+
+// The game's last level (6 swimmers, 4 obstacles) with its coins made 20 and time to wait.
+std::string WriteBusyLevels(const fs::path& dir) {
+    std::ifstream in(Kestrel::CoveRun::LevelsFile::DefaultPath());
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded() || !doc.contains("levelsList")) return "";
+    nlohmann::json level;
+    for (const auto& l : doc["levelsList"]) {
+        if (l["charactersList"].size() == 6 && l["movingObstaclesList"].size() == 4) level = l;
+    }
+    if (level.is_null()) return "";
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& item : level["itemsList"]) {
+        if (item["type"] != 3) items.push_back(item);  // rocks stay
+    }
+    const nlohmann::json coin = level["itemsList"][0];
+    for (int i = 0; i < 20; ++i) {
+        nlohmann::json c = coin;
+        c["type"] = 3;
+        c["position"] = {{"x", -4.0 + 2.0 * (i % 5)}, {"y", 0.0}, {"z", -6.0 + 3.2 * (i / 5) + ((i % 2) ? 0.8 : 0.0)}};
+        items.push_back(c);
+    }
+    level["itemsList"] = items;
+    level["maxWaitingDuration"] = 600.0;
+    doc["levelsList"] = nlohmann::json::array({level});
+    fs::create_directories(dir);
+    const fs::path file = dir / "busy-levels.json";
+    std::ofstream(file) << doc.dump();
+    return file.string();
+}
+
+class BusyLevel {
+public:
+    BusyLevel() {
+        levelsDir_ = fs::temp_directory_path() / ("coverun-busylevels-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
+        const std::string levels = WriteBusyLevels(levelsDir_);
+        if (levels.empty()) return;
+        game_ = std::make_unique<RunningGame>(0, levels);
+        if (!game_->Ok()) return;
+        // Tap to play, then hold a finger on the sea: the route is being drawn.
+        Input::QueueDown({270, 480});
+        Input::QueueUp({270, 480});
+        game_->Run(1.0f);
+        const Vector2 start = game_->Screen(0, -6.5f);
+        Input::QueueDown(start);
+        for (int i = 1; i <= 6; ++i) {
+            Input::QueueMove(start + Vector2{static_cast<float>(i) * 6.0f, -static_cast<float>(i) * 10.0f});
+            game_->Step();
+        }
+        // The route so far: 300 points winding up the sea.
+        for (Platform::Render::TrailRenderer* t : game_->World().FindObjectsOfType<Platform::Render::TrailRenderer>()) {
+            if (t->material == "transparent" || !t->IsVisible()) continue;
+            std::vector<Platform::Engine::Vector3> pts;
+            for (int i = 0; i < 300; ++i) {
+                const float u = static_cast<float>(i) / 299.0f;
+                pts.push_back({3.6f * std::sin(u * 9.0f), 0.0f, -6.5f + 13.5f * u});
+            }
+            t->SetPositions(pts);
+            trailPoints_ = std::max(trailPoints_, t->PositionCount());
+        }
+        ok_ = true;
+    }
+    ~BusyLevel() {
+        Input::QueueUp({270, 480});
+        game_.reset();
+        std::error_code ec;
+        fs::remove_all(levelsDir_, ec);
+    }
+    bool Ok() const { return ok_; }
+    RunningGame& Game() { return *game_; }
+    int TrailPoints() const { return trailPoints_; }
+    std::map<std::string, int> Models() {
+        std::map<std::string, int> counts;
+        for (const auto* m : game_->World().FindObjectsOfType<Platform::Render::MeshRenderer>()) {
+            if (m->IsVisible()) ++counts[m->art];
+        }
+        return counts;
+    }
+
+private:
+    fs::path levelsDir_;
+    std::unique_ptr<RunningGame> game_;
+    int trailPoints_ = 0;
+    bool ok_ = false;
+};
+
+// `convexFills` false draws one-colour convex shapes through their ramp triangles too.
+void BusyFrames(benchmark::State& state, bool direct, bool convexFills = true) {
+    Platform::Engine::Log::SetStderr(false);
+    {
+        BusyLevel busy;
+        if (!busy.Ok()) {
+            state.SkipWithError("the busy level did not start");
+            Platform::Engine::Log::SetStderr(true);
+            return;
+        }
+        Platform::Render::OffscreenRenderer offscreen(540, 960);
+        offscreen.SetDirectRaster(direct);
+        offscreen.SetConvexFills(convexFills);
+        // The first picture makes the text pictures and the sea's light.
+        auto start = std::chrono::steady_clock::now();
+        offscreen.Render(busy.Game().World());
+        const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        for (int i = 0; i < 10; ++i) {  // warm-up
+            busy.Game().Step();
+            offscreen.Render(busy.Game().World());
+        }
+        std::vector<double> frames, walls;
+        for (auto _ : state) {
+            state.PauseTiming();
+            busy.Game().Step();
+            state.ResumeTiming();
+            const double cpu = ProcessMs();
+            start = std::chrono::steady_clock::now();
+            offscreen.Render(busy.Game().World());
+            walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            frames.push_back(ProcessMs() - cpu);
+        }
+        const auto models = busy.Models();
+        auto count = [&](const char* art) {
+            const auto it = models.find(art);
+            return it == models.end() ? 0 : it->second;
+        };
+        double total = 0;
+        for (double f : frames) total += f;
+        const double meanMs = frames.empty() ? 0 : total / static_cast<double>(frames.size());
+        std::sort(frames.begin(), frames.end());
+        const auto& stats = offscreen.System()->LastFrame();
+        state.counters["mean_ms"] = meanMs;
+        state.counters["p95_ms"] = frames.empty() ? 0 : frames[frames.size() * 95 / 100];
+        state.counters["max_ms"] = frames.empty() ? 0 : frames.back();
+        state.counters["first_ms"] = firstMs;
+        std::sort(walls.begin(), walls.end());
+        state.counters["wall_median_ms"] = walls.empty() ? 0 : walls[walls.size() / 2];
+        state.counters["wall_max_ms"] = walls.empty() ? 0 : walls.back();
+        state.counters["threads"] = offscreen.System()->RasterThreads();
+        state.counters["swimmers"] = count("Swimmer");
+        state.counters["obstacles"] = count("ObstacleBoat");
+        state.counters["coins"] = count("Coin");
+        state.counters["trail_pts"] = busy.TrailPoints();
+        state.counters["texts"] = stats.texts;
+        state.counters["triangles"] = stats.triangles;
+        state.counters["convex_fills"] = stats.convexFills;
+        state.counters["direct"] = offscreen.System()->DrewDirectly() ? 1 : 0;
+        if (count("Swimmer") != 6 || count("ObstacleBoat") != 4 || count("Coin") != 20 || busy.TrailPoints() != 300 || stats.texts == 0) {
+            state.SkipWithError("the frame is not the busy level asked for (6 swimmers, 4 obstacles, 20 coins, 300 route points, the HUD)");
+        } else if (direct && convexFills && meanMs > BUSY_TARGET_MS) {
+            const std::string seen = "mean " + std::to_string(meanMs) + " ms, p95 " + std::to_string(frames[frames.size() * 95 / 100]) +
+                                     " ms, max " + std::to_string(frames.back()) + " ms, first " + std::to_string(firstMs) +
+                                     " ms, wall median " + std::to_string(walls[walls.size() / 2]) + " ms, " +
+                                     std::to_string(stats.triangles) + " triangles, " + std::to_string(stats.convexFills) +
+                                     " convex fills";
+            state.SkipWithError(("a busy frame is over the 4 ms target: " + seen).c_str());
+        }
+    }
+    Platform::Engine::Log::SetStderr(true);
+}
+
+void BM_RenderBusyLevel(benchmark::State& state) { BusyFrames(state, true); }
+BENCHMARK(BM_RenderBusyLevel)->Unit(benchmark::kMillisecond)->Iterations(BUSY_FRAMES);
+
+// The same frames with every shape drawn as triangles by the direct raster (before convex
+// shapes were filled per pixel), for comparison (no target).
+void BM_RenderBusyLevelAllTriangles(benchmark::State& state) { BusyFrames(state, true, false); }
+BENCHMARK(BM_RenderBusyLevelAllTriangles)->Unit(benchmark::kMillisecond)->Iterations(BUSY_FRAMES);
+
+// The same frames through SDL's own software geometry path: what a frame cost before the direct
+// raster, for comparison (no target).
+void BM_RenderBusyLevelSdlGeometry(benchmark::State& state) { BusyFrames(state, false); }
+BENCHMARK(BM_RenderBusyLevelSdlGeometry)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace

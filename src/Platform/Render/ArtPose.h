@@ -31,7 +31,7 @@ struct ArtPose {
     // keeps objects of one kind from bobbing in step.
     static ArtPose From(const Animator::Animator* animator, float phase, double seconds);
     // The pose for a state by name (the part above, without an animator).
-    static ArtPose ForState(const std::string& state, float normalizedTime, float phase, double seconds);
+    static ArtPose ForState(const std::string& state, float t, float phase, double seconds);
 };
 
 }  // namespace Platform::Render

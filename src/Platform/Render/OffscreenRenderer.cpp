@@ -35,8 +35,11 @@ void OffscreenRenderer::Render(Engine::World& world) {
     if (!renderer_) return;
     if (!system_ || systemWorld_ != &world) {
         system_ = std::make_unique<RenderSystem>(world, renderer_);
+        system_->SetSoftwareSurface(surface_);
         systemWorld_ = &world;
     }
+    system_->SetDirectRaster(directRaster_);
+    system_->Batch().SetConvexFills(convexFills_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderSetViewport(renderer_, nullptr);

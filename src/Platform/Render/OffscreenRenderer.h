@@ -41,6 +41,11 @@ public:
     // The drawing system of the last Render (for its frame statistics); null before the first.
     const RenderSystem* System() const { return system_.get(); }
     SDL_Renderer* Renderer() const { return renderer_; }
+    // Off sends every shape through SDL's software renderer instead of filling it directly
+    // (the old path, kept for comparisons).
+    void SetDirectRaster(bool on) { directRaster_ = on; }
+    // Off draws one-colour convex shapes through their triangles too (ShapeBatch::SetConvexFills).
+    void SetConvexFills(bool on) { convexFills_ = on; }
 
     // One picture of `world` written to `file`.
     static bool Screenshot(Engine::World& world, int width, int height, const std::filesystem::path& file);
@@ -51,6 +56,8 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<RenderSystem> system_;
     Engine::World* systemWorld_ = nullptr;
+    bool directRaster_ = true;
+    bool convexFills_ = true;
     std::string error_;
 };
 

@@ -1,5 +1,6 @@
 #include "Platform/Render/Palette.h"
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -131,7 +132,11 @@ int HexDigit(char c) {
 
 }  // namespace
 
-Palette::Palette() { Overlay(kBuiltIn, "built-in palette"); }
+namespace {
+std::atomic<std::uint64_t> paletteGenerations{0};
+}
+
+Palette::Palette() : generation_(++paletteGenerations) { Overlay(kBuiltIn, "built-in palette"); }
 
 bool Palette::ParseColour(std::string_view text, Color& out) {
     if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
@@ -204,6 +209,7 @@ void Palette::Overlay(std::string_view text, std::string_view source) {
 Palette Palette::Parse(std::string_view text, std::string_view source) {
     Palette p;
     p.Overlay(text, source);
+    p.generation_ = ++paletteGenerations;
     return p;
 }
 

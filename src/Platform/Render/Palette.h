@@ -4,6 +4,7 @@
 // value, so a broken file costs a log line, never a frame.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -40,6 +41,11 @@ public:
     int SkinCount() const { return static_cast<int>(skins_.size()); }
     const BoatSkin& Skin(int index) const;
 
+    // A number of its own for every palette made (copies share it), so that a picture drawn
+    // with one palette is not taken for the next: a palette loaded anew may well sit at the
+    // address of the one it replaces.
+    std::uint64_t Generation() const { return generation_; }
+
     // "#RRGGBB" or "#RRGGBBAA" (either case); false for anything else.
     static bool ParseColour(std::string_view text, Engine::Color& out);
 
@@ -48,6 +54,7 @@ private:
 
     std::map<std::string, Engine::Color, std::less<>> colours_;
     std::vector<BoatSkin> skins_;
+    std::uint64_t generation_;
 };
 
 }  // namespace Platform::Render

@@ -19,6 +19,7 @@
 #include "Platform/Render/ParticleSystem.h"
 #include "Platform/Render/RibbonGeometry.h"
 #include "Platform/Render/SeaPainter.h"
+#include "Platform/Render/SoftwareRaster.h"
 #include "Platform/Render/SpriteRenderer.h"
 #include "Platform/Render/TrailRenderer.h"
 #include "Platform/Render/WorldArt.h"
@@ -105,7 +106,22 @@ Vector2 RenderSystem::View::ToScreen(Vector3 world) const {
 }
 
 RenderSystem::RenderSystem(Engine::World& world, SDL_Renderer* renderer)
-    : world_(world), renderer_(renderer), sea_(renderer), ui_(renderer) {}
+    : world_(world), renderer_(renderer), sea_(renderer), ui_(renderer) {
+    SDL_RendererInfo info{};
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string(info.name) == "software") {
+        windowSoftware_ = SDL_RenderGetWindow(renderer_) != nullptr;
+    }
+}
+
+int RenderSystem::RasterThreads() const { return raster_ ? raster_->Threads() : 0; }
+
+SDL_Surface* RenderSystem::SoftwareSurface() const {
+    if (!directRaster_) return nullptr;
+    if (softwareSurface_) return softwareSurface_;
+    // A window's surface is made anew when the window changes size; ask for it every frame.
+    if (windowSoftware_) return SDL_GetWindowSurface(SDL_RenderGetWindow(renderer_));
+    return nullptr;
+}
 
 RenderSystem::~RenderSystem() = default;
 
@@ -138,6 +154,7 @@ void RenderSystem::DrawRouteLines(const View& view) {
         const Vector2 drop{0.04f * ppu, 0.06f * ppu};
         for (const auto& piece : pieces) {
             std::vector<Vector2> shadow;
+            shadow.reserve(piece.size());
             for (Vector2 p : piece) shadow.push_back(p + drop);
             const std::vector<float> widths(piece.size(), width);
             batch_.Stroke(shadow, widths, std::vector<Color>(piece.size(), Color{0.02f, 0.12f, 0.28f, 0.18f * colour.a}), true);
@@ -181,6 +198,7 @@ void RenderSystem::DrawTrails(const View& view) {
         if (!seeThrough) {
             // A soft shadow and a glow around the route lift it off the water.
             std::vector<Vector2> shadow;
+            shadow.reserve(positions.size());
             for (Vector2 p : positions) shadow.push_back(p + Vector2{0.05f * ppu, 0.08f * ppu});
             std::vector<float> wide;
             std::vector<Color> shade, glow;
@@ -191,6 +209,7 @@ void RenderSystem::DrawTrails(const View& view) {
             }
             batch_.Stroke(shadow, wide, shade, true);
             std::vector<float> glowWidths;
+            glowWidths.reserve(widths.size());
             for (float w : widths) glowWidths.push_back(w * 1.7f);
             batch_.Stroke(positions, glowWidths, glow, true);
         }
@@ -356,13 +375,22 @@ void RenderSystem::DrawFrame() {
     ui_.DrawScreenCanvases(world_, batch_, palette, uiScale, world_.UnscaledTime());
     ui_.DrawLoadingScreen(world_, batch_, palette, width, height, world_.UnscaledTime());
 
-    batch_.Flush(renderer_);
+    SDL_Surface* surface = SoftwareSurface();
+    drewDirectly_ = SoftwareRaster::Supports(surface);
+    if (drewDirectly_) {
+        if (!raster_) raster_ = std::make_unique<SoftwareRaster>();
+        const ShapeBatch::SoftwareTarget target{raster_.get(), surface, viewport};
+        batch_.Flush(renderer_, &target);
+    } else {
+        batch_.Flush(renderer_);
+    }
     ui_.EndFrame();
     stats_.worldImages = worldImages;
     stats_.images = ui_.LastCounts().images;
     stats_.texts = ui_.LastCounts().texts;
     stats_.triangles = batch_.GetStats().triangles;
     stats_.drawCalls = batch_.GetStats().drawCalls;
+    stats_.convexFills = batch_.GetStats().convexFills;
 }
 
 }  // namespace Platform::Render

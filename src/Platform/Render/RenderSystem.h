@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -32,6 +33,7 @@ namespace Platform::Render {
 
 class Camera;
 class Palette;
+class SoftwareRaster;
 
 class RenderSystem final : public Engine::WorldSystem {
 public:
@@ -46,6 +48,7 @@ public:
         int texts = 0;
         int triangles = 0;
         int drawCalls = 0;
+        int convexFills = 0;      // shapes filled per pixel rather than by triangles
     };
 
     // Draws `world` with `renderer` (neither is owned). Register it with world.AddSystem to
@@ -57,6 +60,18 @@ public:
     // an empty rect means the whole output.
     void SetViewport(SDL_Rect viewport) { viewport_ = viewport; }
     SDL_Rect Viewport() const { return viewport_; }
+
+    // The surface a software renderer draws into, so that shapes are filled into it directly
+    // (SoftwareRaster) rather than through the renderer's much slower geometry path. A window's
+    // software renderer is found by itself; an offscreen one must say where its surface is.
+    // Null (or a format the raster cannot take) leaves everything to the renderer.
+    void SetSoftwareSurface(SDL_Surface* surface) { softwareSurface_ = surface; }
+    // Off draws every shape through the renderer, as before the direct path (for comparisons).
+    void SetDirectRaster(bool on) { directRaster_ = on; }
+    // Whether the last frame's shapes were filled directly.
+    bool DrewDirectly() const { return drewDirectly_; }
+    // Threads that fill the picture (0 before the first direct frame).
+    int RasterThreads() const;
 
     void OnRender() override { DrawFrame(); }
     // Draws the current state of the world into the viewport (no present).
@@ -89,7 +104,14 @@ private:
     Engine::World& world_;
     SDL_Renderer* renderer_;
     SDL_Rect viewport_{0, 0, 0, 0};
+    SDL_Surface* SoftwareSurface() const;
+
     ShapeBatch batch_;
+    SDL_Surface* softwareSurface_ = nullptr;
+    bool directRaster_ = true;
+    bool drewDirectly_ = false;
+    bool windowSoftware_ = false;  // the renderer is a window's software renderer
+    std::unique_ptr<SoftwareRaster> raster_;
     SeaPainter sea_;
     UIPainter ui_;
     FrameStats stats_;

@@ -57,7 +57,6 @@ std::vector<std::vector<Vector2>> RibbonGeometry::Dashes(const std::vector<Vecto
                 cursor += remaining;
                 a = b;
                 if (inDash) current.push_back(b);
-                remaining = 0;
                 break;
             }
             a = a + dir * toBoundary;

@@ -26,7 +26,7 @@ public:
     // the pattern (animating the phase makes the dashes march). A closed line (`loop`) also
     // runs from the last point back to the first. Lengths must be positive; anything else
     // yields the whole line as one piece.
-    static std::vector<std::vector<Engine::Vector2>> Dashes(const std::vector<Engine::Vector2>& points, float dash,
+    static std::vector<std::vector<Engine::Vector2>> Dashes(const std::vector<Engine::Vector2>& input, float dash,
                                                             float gap, float phase, bool loop);
 
     static float Length(const std::vector<Engine::Vector2>& points);

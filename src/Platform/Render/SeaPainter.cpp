@@ -14,10 +14,6 @@ using namespace ArtColour;
 using Engine::Color;
 using Engine::Vector2;
 
-namespace {
-constexpr float TWO_PI = 6.28318530718f;
-}
-
 SeaPainter::~SeaPainter() {
     if (background_) SDL_DestroyTexture(background_);
 }
@@ -49,7 +45,7 @@ Color SeaPainter::StillWater(const Palette& palette, float u, float vv, float w,
 
 SDL_Texture* SeaPainter::Background(const Palette& palette, int width, int height) {
     if (!renderer_ || width <= 0 || height <= 0) return nullptr;
-    if (background_ && backgroundW_ == width && backgroundH_ == height && backgroundPalette_ == &palette) return background_;
+    if (background_ && backgroundW_ == width && backgroundH_ == height && backgroundPalette_ == palette.Generation()) return background_;
     if (background_) SDL_DestroyTexture(background_);
     background_ = nullptr;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -72,7 +68,7 @@ SDL_Texture* SeaPainter::Background(const Palette& palette, int width, int heigh
     if (background_) SDL_SetTextureBlendMode(background_, SDL_BLENDMODE_NONE);
     backgroundW_ = width;
     backgroundH_ = height;
-    backgroundPalette_ = &palette;
+    backgroundPalette_ = palette.Generation();
     return background_;
 }
 

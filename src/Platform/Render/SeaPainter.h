@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 #include "Platform/Engine/Math.h"
 
 namespace Platform::Render {
@@ -38,7 +40,7 @@ private:
     SDL_Renderer* renderer_;
     SDL_Texture* background_ = nullptr;
     int backgroundW_ = 0, backgroundH_ = 0;
-    const Palette* backgroundPalette_ = nullptr;
+    std::uint64_t backgroundPalette_ = 0;  // the palette's generation
 };
 
 }  // namespace Platform::Render

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/Render/SoftwareRaster.h"
+
 namespace Platform::Render {
 
 using Engine::Color;
@@ -88,11 +90,12 @@ void ShapeBatch::AddTriangle(int i0, int i1, int i2) {
     ++stats_.triangles;
 }
 
-void ShapeBatch::Append(const std::vector<int>& triangles, bool opaque) {
+void ShapeBatch::Append(const std::vector<int>& triangles, bool opaque, int convex) {
     if (triangles.empty()) return;
     if (commands_.empty() || commands_.back().texture != shapeTexture_ || commands_.back().clip != clip_ ||
-        commands_.back().blit || commands_.back().opaque != opaque) {
+        commands_.back().blit || commands_.back().opaque != opaque || convex >= 0 || commands_.back().convex >= 0) {
         commands_.push_back({shapeTexture_, clip_, indices_.size(), 0, std::nullopt, opaque});
+        commands_.back().convex = convex;
     }
     indices_.insert(indices_.end(), triangles.begin(), triangles.end());
     commands_.back().indexCount += triangles.size();
@@ -100,10 +103,11 @@ void ShapeBatch::Append(const std::vector<int>& triangles, bool opaque) {
 
 void ShapeBatch::CommitShape() {
     // The solid inside first, then the ramps around it (they do not overlap).
-    Append(stagedSolid_, true);
-    Append(stagedBlended_, false);
+    Append(stagedSolid_, true, stagedConvex_);
+    Append(stagedBlended_, false, stagedConvex_);
     stagedSolid_.clear();
     stagedBlended_.clear();
+    stagedConvex_ = -1;
 }
 
 void ShapeBatch::CurrentCommand(SDL_Texture* texture) {
@@ -177,6 +181,15 @@ void ShapeBatch::EmitConvex(std::span<const Vector2> screenIn, std::span<const S
         const Vector2 miter = v / std::max(Dot(v, next), 0.35f);
         inner[i] = AddVertex(pts[i] - miter * kHalfRamp, rim[i]);
         outer[i] = AddVertex(pts[i] + miter * kHalfRamp, Transparent(rim[i]));
+    }
+    // One colour and no centre: a software target can fill it per pixel (the triangles stay
+    // for every other renderer).
+    const bool oneColour = std::all_of(rim.begin(), rim.end(), [&](SDL_Color c) {
+        return c.r == rim[0].r && c.g == rim[0].g && c.b == rim[0].b && c.a == rim[0].a;
+    });
+    if (convexFills_ && !centre && oneColour) {
+        stagedConvex_ = static_cast<int>(convex_.size());
+        convex_.push_back({inner[0], static_cast<int>(n), rim[0]});
     }
     if (centre) {
         const int c = AddVertex(centre->first, centre->second);
@@ -566,12 +579,74 @@ void ShapeBatch::Blit(SDL_Texture* texture, float x, float y, float w, float h, 
 
 // --- Output ----------------------------------------------------------------------------------------
 
-void ShapeBatch::Flush(SDL_Renderer* renderer) {
+void ShapeBatch::Flush(SDL_Renderer* renderer, const SoftwareTarget* software) {
     CommitShape();
+    if (software && (!software->raster || !SoftwareRaster::Supports(software->surface))) software = nullptr;
     if (renderer && !commands_.empty()) {
         std::optional<ClipRect> applied;
-        for (const Command& cmd : commands_) {
+        bool queued = true;  // the renderer may hold commands not yet on the surface (the clear)
+        // The raster works in target pixels; the batch's are the viewport's.
+        const SDL_Vertex* targetVertices = vertices_.data();
+        if (software && (software->viewport.x != 0 || software->viewport.y != 0)) {
+            shifted_.assign(vertices_.begin(), vertices_.end());
+            for (SDL_Vertex& v : shifted_) {
+                v.position.x += static_cast<float>(software->viewport.x);
+                v.position.y += static_cast<float>(software->viewport.y);
+            }
+            targetVertices = shifted_.data();
+        }
+        const auto direct = [&](const Command& c) { return software && !c.blit && !c.texture && c.convex < 0; };
+        int drawnConvex = -1;
+        for (std::size_t i = 0; i < commands_.size(); ++i) {
+            const Command& cmd = commands_[i];
             if (cmd.indexCount == 0 && !cmd.blit) continue;
+            if (software && cmd.convex >= 0) {
+                // A shape's solid and ramp commands: filled once, per pixel.
+                if (cmd.convex == drawnConvex) continue;
+                drawnConvex = cmd.convex;
+                if (queued) SDL_RenderFlush(renderer);
+                queued = false;
+                const SDL_Rect& vp = software->viewport;
+                SDL_Rect clip = vp;
+                if (cmd.clip) {
+                    const SDL_Rect local{vp.x + cmd.clip->x, vp.y + cmd.clip->y, cmd.clip->w, cmd.clip->h};
+                    if (!SDL_IntersectRect(&vp, &local, &clip)) continue;
+                }
+                const ConvexShape& shape = convex_[static_cast<std::size_t>(cmd.convex)];
+                convexInner_.resize(static_cast<std::size_t>(shape.count));
+                convexOuter_.resize(static_cast<std::size_t>(shape.count));
+                for (int k = 0; k < shape.count; ++k) {
+                    convexInner_[static_cast<std::size_t>(k)] = targetVertices[shape.firstVertex + 2 * k].position;
+                    convexOuter_[static_cast<std::size_t>(k)] = targetVertices[shape.firstVertex + 2 * k + 1].position;
+                }
+                software->raster->Convex(software->surface, convexInner_.data(), convexOuter_.data(), convexOuter_.size(),
+                                         shape.colour, clip);
+                ++stats_.convexFills;
+                ++stats_.drawCalls;
+                continue;
+            }
+            if (direct(cmd)) {
+                // What the renderer queued must be on the surface before these pixels go over it.
+                if (queued) SDL_RenderFlush(renderer);
+                queued = false;
+                // Solid and blended runs that follow each other go as one: blending an opaque
+                // pixel gives the pixel, and the raster fills uniform opaque spans plainly.
+                std::size_t count = cmd.indexCount;
+                while (i + 1 < commands_.size() && direct(commands_[i + 1]) && commands_[i + 1].clip == cmd.clip &&
+                       commands_[i + 1].firstIndex == cmd.firstIndex + count) {
+                    count += commands_[++i].indexCount;
+                }
+                const SDL_Rect& vp = software->viewport;
+                SDL_Rect clip = vp;
+                if (cmd.clip) {
+                    const SDL_Rect local{vp.x + cmd.clip->x, vp.y + cmd.clip->y, cmd.clip->w, cmd.clip->h};
+                    if (!SDL_IntersectRect(&vp, &local, &clip)) continue;
+                }
+                software->raster->Triangles(software->surface, targetVertices, indices_.data() + cmd.firstIndex, count, true, clip);
+                ++stats_.drawCalls;
+                continue;
+            }
+            queued = true;
             if (cmd.clip != applied) {
                 if (cmd.clip) {
                     const SDL_Rect r{cmd.clip->x, cmd.clip->y, cmd.clip->w, cmd.clip->h};
@@ -594,13 +669,22 @@ void ShapeBatch::Flush(SDL_Renderer* renderer) {
                 SDL_SetTextureColorMod(cmd.texture, 255, 255, 255);
                 SDL_SetTextureAlphaMod(cmd.texture, 255);
             }
+            // Convex shapes keep commands of their own for a software target; here neighbours
+            // in the same state go as one call again.
+            std::size_t count = cmd.indexCount;
+            while (i + 1 < commands_.size() && !commands_[i + 1].blit && commands_[i + 1].texture == cmd.texture &&
+                   commands_[i + 1].clip == cmd.clip && commands_[i + 1].opaque == cmd.opaque &&
+                   commands_[i + 1].firstIndex == cmd.firstIndex + count && !(software && commands_[i + 1].convex >= 0)) {
+                count += commands_[++i].indexCount;
+            }
             SDL_SetRenderDrawBlendMode(renderer, cmd.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_RenderGeometry(renderer, cmd.texture, vertices_.data(), static_cast<int>(vertices_.size()),
-                               indices_.data() + cmd.firstIndex, static_cast<int>(cmd.indexCount));
+                               indices_.data() + cmd.firstIndex, static_cast<int>(count));
             ++stats_.drawCalls;
         }
         if (applied) SDL_RenderSetClipRect(renderer, nullptr);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        shifted_.clear();
     }
     Clear();
 }
@@ -611,6 +695,8 @@ void ShapeBatch::Clear() {
     commands_.clear();
     stagedSolid_.clear();
     stagedBlended_.clear();
+    stagedConvex_ = -1;
+    convex_.clear();
     shapeTexture_ = nullptr;
 }
 

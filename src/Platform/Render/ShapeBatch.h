@@ -21,15 +21,25 @@
 
 namespace Platform::Render {
 
+class SoftwareRaster;
+
 class ShapeBatch {
 public:
+    // Where a software renderer's picture lives, for drawing coloured triangles into it directly
+    // (SoftwareRaster); textures still go through the renderer, in order.
+    struct SoftwareTarget {
+        SoftwareRaster* raster = nullptr;
+        SDL_Surface* surface = nullptr;  // the renderer's own target
+        SDL_Rect viewport{0, 0, 0, 0};   // the renderer's viewport on it
+    };
     struct ClipRect {
         int x = 0, y = 0, w = 0, h = 0;  // target pixels
         bool operator==(const ClipRect&) const = default;
     };
     struct Stats {
-        int triangles = 0;
+        int triangles = 0;       // built (the software target fills one-colour convex shapes without them)
         int drawCalls = 0;
+        int convexFills = 0;     // one-colour convex shapes filled per pixel into a software target
     };
 
     ShapeBatch();
@@ -89,8 +99,12 @@ public:
 
     // --- Output ----------------------------------------------------------------------------
     // Draws everything queued, in order, and empties the batch (state stacks are kept).
-    void Flush(SDL_Renderer* renderer);
+    // With `software`, untextured triangles are filled straight into its surface.
+    void Flush(SDL_Renderer* renderer, const SoftwareTarget* software = nullptr);
     void Clear();
+    // Off leaves one-colour convex shapes to their triangles on a software target as well (to
+    // compare the two).
+    void SetConvexFills(bool on) { convexFills_ = on; }
     // Totals since the last ResetStats.
     const Stats& GetStats() const { return stats_; }
     void ResetStats() { stats_ = {}; }
@@ -108,6 +122,14 @@ private:
         std::optional<SDL_FRect> blit;  // a plain copy instead of geometry
         bool opaque = false;            // drawn without blending (much cheaper in software)
         SDL_Color tint{255, 255, 255, 255};  // of a blit
+        int convex = -1;                     // the ConvexShape these triangles draw, if any
+    };
+    // A one-colour convex shape: its outline moved half a pixel in and out, as vertices
+    // first + 2 i (in) and first + 2 i + 1 (out).
+    struct ConvexShape {
+        int firstVertex = 0;
+        int count = 0;
+        SDL_Color colour{};
     };
 
     SDL_Color ToSdl(Engine::Color c) const;  // with the current alpha
@@ -118,7 +140,7 @@ private:
     // Starts a shape (committing the one before) that draws with `texture` (null: colours).
     void CurrentCommand(SDL_Texture* texture);
     void CommitShape();
-    void Append(const std::vector<int>& triangles, bool opaque);
+    void Append(const std::vector<int>& triangles, bool opaque, int convex);
     // The core of every filled shape: an outline already in screen pixels, one colour per
     // point, and an optional centre for the fan.
     void EmitConvex(std::span<const Engine::Vector2> screen, std::span<const SDL_Color> rim,
@@ -136,10 +158,15 @@ private:
     std::vector<float> alphas_;
     std::optional<ClipRect> clip_;
     std::vector<SDL_Vertex> vertices_;
+    std::vector<SDL_Vertex> shifted_;  // vertices moved into a software target's viewport
     std::vector<int> indices_;
     std::vector<Command> commands_;
     SDL_Texture* shapeTexture_ = nullptr;
     std::vector<int> stagedSolid_, stagedBlended_;
+    bool convexFills_ = true;
+    int stagedConvex_ = -1;  // the staged triangles are this ConvexShape
+    std::vector<ConvexShape> convex_;
+    std::vector<SDL_FPoint> convexInner_, convexOuter_;  // one shape's outlines for the raster
     Stats stats_;
 };
 

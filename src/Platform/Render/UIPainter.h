@@ -64,7 +64,7 @@ private:
     void DrawImage(ShapeBatch& batch, const Palette& palette, const UI::Image& image, UI::Rect rect, Engine::Color colour,
                    float pixelScale, double seconds, bool pressed);
     void DrawRadial(ShapeBatch& batch, const UI::Image& image, const UI::Rect& rect, Engine::Color colour, float pixelScale);
-    void DrawLabel(ShapeBatch& batch, const UI::Text& text, const UI::Rect& rect, float alpha, float rasterScale,
+    void DrawLabel(ShapeBatch& batch, const UI::Text& label, const UI::Rect& rect, float alpha, float rasterScale,
                    float displayScale);
     void DrawString(ShapeBatch& batch, const std::string& text, Engine::Vector2 centre, float pixelSize, Engine::Color colour,
                     bool bold);

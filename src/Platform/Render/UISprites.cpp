@@ -379,6 +379,22 @@ void FireIcon(const Args& a) {
     a.b.Polygon(innerTip, inner);
 }
 
+// The icon placeholder "Sprites/OnFireLoader": a rounded tile with a tapering arc and a small
+// flame in the middle. The arc is lopsided so the image's own spin reads as loading.
+void OnFireLoaderIcon(const Args& a) {
+    const Vector2 c = a.Centre();
+    const float side = a.Side();
+    const float r = side * 0.5f;
+    a.b.RoundedRect(c.x - r, c.y - r, side, side, side * 0.22f, Fade(Color{0.93f, 0.95f, 0.98f, 1.0f}, a.c.a));
+    constexpr int STEPS = 10;
+    for (int k = 0; k < STEPS; ++k) {
+        const float share = static_cast<float>(k) / STEPS;
+        a.b.Arc(c, r * 0.62f, r * 0.13f, -PI * 0.5f + share * PI * 1.5f, PI * 1.5f / STEPS * 1.05f,
+                Fade(Color{1.0f, 0.5f, 0.12f, 1.0f}, a.c.a * (0.15f + 0.85f * share)));
+    }
+    FireIcon(Args{a.b, a.palette, Rect{c.x - r * 0.32f, c.y - r * 0.32f, r * 0.64f, r * 0.64f}, Color{1, 1, 1, a.c.a}, a.style});
+}
+
 void HandIcon(const Args& a) {
     const Vector2 c = a.Centre();
     const float r = a.Side() * 0.5f;
@@ -449,6 +465,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
         {"Lock", LockIcon},
         {"Settings", SettingsIcon},
         {"Fire", FireIcon},
+        {"Sprites/OnFireLoader", OnFireLoaderIcon},
     };
     return table;
 }

@@ -1,0 +1,483 @@
+#include "Platform/Render/SoftwareRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Platform::Render {
+
+namespace {
+
+constexpr int SUB = 256;  // sub-pixel steps: positions are snapped to 1/256 pixel, as GPUs do
+constexpr std::uint32_t LANES = 0x00FF00FFu;
+// A batch smaller than this (summed bounding boxes, pixels) is not worth waking the workers.
+constexpr std::int64_t PARALLEL_PIXELS = 60000;
+
+// Round half away from zero without the library call (values are far inside int64).
+inline std::int64_t RoundToInt(double v) { return static_cast<std::int64_t>(v + (v >= 0 ? 0.5 : -0.5)); }
+
+
+// Where the target keeps each channel (bit shifts), the unused byte taking the alpha's place.
+struct Layout {
+    int r = 0, g = 8, b = 16, a = 24;
+    explicit Layout(const SDL_PixelFormat* f) : r(f->Rshift), g(f->Gshift), b(f->Bshift) {
+        if (f->Amask) {
+            a = f->Ashift;
+        } else {
+            a = 48 - r - g - b;  // the byte the colour leaves free: 0 + 8 + 16 + 24 = 48
+        }
+    }
+    std::uint32_t Pack(std::uint32_t cr, std::uint32_t cg, std::uint32_t cb, std::uint32_t ca) const {
+        return (cr << r) | (cg << g) | (cb << b) | (ca << a);
+    }
+};
+
+// Source over: `src` carries 255 in its alpha byte, so the destination's alpha comes out as
+// a_src + a_dst (1 - a_src), like its colour channels. Two channels per multiply.
+inline std::uint32_t Blend(std::uint32_t src, std::uint32_t dst, std::uint32_t alpha) {
+    const std::uint32_t w = alpha + (alpha >> 7);  // 0..256
+    const std::uint32_t iw = 256 - w;
+    const std::uint32_t rb = (((src & LANES) * w + (dst & LANES) * iw) >> 8) & LANES;
+    const std::uint32_t ga = (((src >> 8) & LANES) * w + ((dst >> 8) & LANES) * iw) & ~LANES;
+    return rb | ga;
+}
+
+struct Edge {
+    std::int64_t a, b, c;  // E(X, Y) = a X + b Y + c, in sub-pixel units; inside is E > 0 after the bias
+    std::int64_t bias;     // 1 on top and left edges (E >= 0 counts), 0 elsewhere
+};
+
+Edge MakeEdge(std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb) {
+    Edge e;
+    e.a = ya - yb;
+    e.b = xb - xa;
+    e.c = -(e.a * xa + e.b * ya);
+    e.bias = (e.a > 0 || (e.a == 0 && e.b > 0)) ? 1 : 0;
+    return e;
+}
+
+}  // namespace
+
+bool SoftwareRaster::Supports(const SDL_Surface* surface) {
+    if (!surface || !surface->format || !surface->pixels) return false;
+    const SDL_PixelFormat* f = surface->format;
+    if (f->BytesPerPixel != 4) return false;
+    const int r = f->Rshift, g = f->Gshift, b = f->Bshift;
+    auto byteAligned = [](Uint32 mask, int shift) { return mask == (0xFFu << shift) && shift % 8 == 0; };
+    if (!byteAligned(f->Rmask, r) || !byteAligned(f->Gmask, g) || !byteAligned(f->Bmask, b)) return false;
+    if (f->Amask && !byteAligned(f->Amask, f->Ashift)) return false;
+    // The two-lane blend needs red and blue in one pair of bytes (0 and 2, or 1 and 3).
+    return (r % 16) == (b % 16) && (r % 16) != (g % 16);
+}
+
+SoftwareRaster::SoftwareRaster(int threads) {
+    if (threads <= 0) {
+        const unsigned hw = std::thread::hardware_concurrency();
+        threads = static_cast<int>(std::clamp(hw, 1u, 4u));
+    }
+    for (int band = 1; band < threads; ++band) workers_.emplace_back([this, band] { WorkerLoop(band); });
+}
+
+SoftwareRaster::~SoftwareRaster() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+}
+
+void SoftwareRaster::WorkerLoop(int band) {
+    std::uint64_t seen = 0;
+    for (;;) {
+        Job job;
+        int begin = 0, end = 0;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            if (stop_) return;
+            seen = generation_;
+            job = job_;
+            begin = job.clip.y + band * rowsPerBand_;
+            end = std::min(begin + rowsPerBand_, job.clip.y + job.clip.h);
+        }
+        if (begin < end) Draw(job, begin, end);
+        {
+            std::lock_guard lock(mutex_);
+            if (--pending_ == 0) done_.notify_one();
+        }
+    }
+}
+
+void SoftwareRaster::Triangles(SDL_Surface* target, const SDL_Vertex* vertices, const int* indices, std::size_t indexCount,
+                               bool blend, SDL_Rect clip) {
+    if (!Supports(target) || !vertices || !indices || indexCount < 3) return;
+    const int x0 = std::max(clip.x, 0), y0 = std::max(clip.y, 0);
+    const int x1 = std::min(clip.x + clip.w, target->w), y1 = std::min(clip.y + clip.h, target->h);
+    if (x1 <= x0 || y1 <= y0) return;
+    Job job{target, vertices, indices, indexCount, blend, SDL_Rect{x0, y0, x1 - x0, y1 - y0}};
+    if (workers_.empty()) {
+        Draw(job, y0, y1);
+        return;
+    }
+    // Only a batch with enough pixels pays for the hand-over.
+    std::int64_t pixels = 0;
+    for (std::size_t i = 0; i + 2 < indexCount && pixels < PARALLEL_PIXELS; i += 3) {
+        const SDL_FPoint& p0 = vertices[indices[i]].position;
+        const SDL_FPoint& p1 = vertices[indices[i + 1]].position;
+        const SDL_FPoint& p2 = vertices[indices[i + 2]].position;
+        const float w = std::max({p0.x, p1.x, p2.x}) - std::min({p0.x, p1.x, p2.x});
+        const float h = std::max({p0.y, p1.y, p2.y}) - std::min({p0.y, p1.y, p2.y});
+        if (w > 0 && h > 0 && w < 1e6f && h < 1e6f) pixels += static_cast<std::int64_t>(w * h * 0.5f) + 1;
+    }
+    const int bands = Threads();
+    if (pixels < PARALLEL_PIXELS || job.clip.h < bands * 8) {
+        Draw(job, y0, y1);
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        job_ = job;
+        rowsPerBand_ = (job.clip.h + bands - 1) / bands;
+        pending_ = static_cast<int>(workers_.size());
+        ++generation_;
+    }
+    wake_.notify_all();
+    Draw(job, y0, std::min(y0 + rowsPerBand_, y1));
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return pending_ == 0; });
+}
+
+namespace {
+
+// The columns of a convex outline's row: where the pixel centre x satisfies every edge's
+// inside test. Empty when lo > hi.
+struct RowSpan {
+    float lo, hi;
+};
+
+struct HalfPlane {
+    float k, ky, c;  // inside where k x + ky y + c >= 0
+    float y0, y1;    // the edge's rows
+};
+
+// Edges of a convex outline as half-planes (inside positive), `count` of them; the outline's
+// winding (1 or -1), 0 for none. `winding` non-zero takes that one instead of the outline's own.
+int MakeHalfPlanes(const SDL_FPoint* pts, std::size_t count, std::vector<HalfPlane>& out, int winding = 0) {
+    double area = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const SDL_FPoint& a = pts[i];
+        const SDL_FPoint& b = pts[(i + 1) % count];
+        area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    if (winding == 0 && !(std::fabs(area) > 1e-6)) return 0;
+    const float s = winding != 0 ? static_cast<float>(winding) : (area > 0 ? 1.0f : -1.0f);
+    out.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const SDL_FPoint& a = pts[i];
+        const SDL_FPoint& b = pts[(i + 1) % count];
+        const float ex = b.x - a.x, ey = b.y - a.y;
+        const float len = std::sqrt(ex * ex + ey * ey);
+        if (!(len > 1e-6f)) continue;
+        // s * cross(e, p - a) / |e|: the signed distance from the edge's line, inside positive.
+        const float k = -ey * s / len, ky = ex * s / len;
+        out.push_back({k, ky, -(k * a.x + ky * a.y), std::min(a.y, b.y), std::max(a.y, b.y)});
+    }
+    return out.size() >= 3 ? static_cast<int>(s) : 0;
+}
+
+// `crossing` looks only at edges whose rows take in y: enough for a true convex outline (the
+// others hold by themselves), not for an inner outline that may have turned inside out.
+RowSpan SpanAt(const std::vector<HalfPlane>& planes, float y, bool crossing = false) {
+    RowSpan span{-1e30f, 1e30f};
+    for (const HalfPlane& h : planes) {
+        if (crossing && (y < h.y0 || y > h.y1)) continue;
+        const float m = h.ky * y + h.c;
+        if (h.k > 1e-7f) {
+            span.lo = std::max(span.lo, -m / h.k);
+        } else if (h.k < -1e-7f) {
+            span.hi = std::min(span.hi, -m / h.k);
+        } else if (m < 0) {
+            return {1, 0};
+        }
+    }
+    return span;
+}
+
+}  // namespace
+
+void SoftwareRaster::Convex(SDL_Surface* target, const SDL_FPoint* inner, const SDL_FPoint* outer, std::size_t count,
+                            SDL_Color colour, SDL_Rect clip) {
+    if (!Supports(target) || !inner || !outer || count < 3 || colour.a == 0) return;
+    constexpr float LIMIT = 1 << 22;
+    float minY = 1e30f, maxY = -1e30f;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const SDL_FPoint& p : {inner[i], outer[i]}) {
+            if (!(std::fabs(p.x) < LIMIT) || !(std::fabs(p.y) < LIMIT)) return;
+        }
+        minY = std::min(minY, outer[i].y);
+        maxY = std::max(maxY, outer[i].y);
+    }
+    const int x0 = std::max(clip.x, 0), y0 = std::max(clip.y, 0);
+    const int x1 = std::min(clip.x + clip.w, target->w), y1 = std::min(clip.y + clip.h, target->h);
+    if (x1 <= x0 || y1 <= y0) return;
+
+    // The true outline lies half way between the two: its edges give the fade.
+    // Scratch kept between calls (a frame has thousands of shapes).
+    thread_local std::vector<SDL_FPoint> mid;
+    thread_local std::vector<HalfPlane> edges, outside, solid, near;
+    mid.resize(count);
+    for (std::size_t i = 0; i < count; ++i) mid[i] = {(inner[i].x + outer[i].x) * 0.5f, (inner[i].y + outer[i].y) * 0.5f};
+    const int winding = MakeHalfPlanes(mid.data(), count, edges);
+    if (winding == 0 || MakeHalfPlanes(outer, count, outside) == 0) return;
+    // Taken with the outline's winding, an inner outline that a thin or tiny shape turns
+    // inside out has no inside: such a shape is all fade.
+    const bool hasSolid = MakeHalfPlanes(inner, count, solid, winding) != 0;
+
+    const Layout layout(target->format);
+    auto* base = static_cast<Uint8*>(target->pixels);
+    const std::uint32_t pixel = layout.Pack(colour.r, colour.g, colour.b, 255);
+    const float alpha = colour.a;
+    const int pyBegin = std::max(y0, static_cast<int>(std::ceil(minY - 0.5f)));
+    const int pyEnd = std::min(y1, static_cast<int>(std::floor(maxY - 0.5f)) + 1);
+    const auto column = [&](float x, bool up) {
+        // The first column whose centre is at or past x (up), or the last before it.
+        const float c = up ? std::ceil(x - 0.5f) : std::floor(x - 0.5f);
+        return static_cast<int>(std::clamp(c, static_cast<float>(x0) - 1, static_cast<float>(x1)));
+    };
+    for (int py = pyBegin; py < pyEnd; ++py) {
+        const float yc = static_cast<float>(py) + 0.5f;
+        const RowSpan out = SpanAt(outside, yc, true);
+        if (out.lo > out.hi || out.lo < -1e29f || out.hi > 1e29f) continue;  // empty, or no edge met (rounding)
+        const int from = std::max(x0, column(out.lo, true)), to = std::min(x1 - 1, column(out.hi, false));
+        if (from > to) continue;
+        int solidFrom = to + 1, solidTo = to;  // empty
+        if (hasSolid) {
+            const RowSpan in = SpanAt(solid, yc);
+            if (in.lo <= in.hi) {
+                solidFrom = std::max(from, column(in.lo, true));
+                solidTo = std::min(to, column(in.hi, false));
+                if (solidFrom > solidTo) solidFrom = to + 1, solidTo = to;
+            }
+        }
+        auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(py) * target->pitch);
+        // A pixel of the fade is within a pixel or so of its nearest edge, so only edges near
+        // the row can be nearest (the ramps' capped miters reach under 1.5 pixels past a corner).
+        near.clear();
+        for (const HalfPlane& h : edges) {
+            if (yc >= h.y0 - 2.0f && yc <= h.y1 + 2.0f) near.push_back(h);
+        }
+        const auto fringe = [&](int a, int b) {
+            for (int x = a; x <= b; ++x) {
+                const float xc = static_cast<float>(x) + 0.5f;
+                float d = 1.0f;
+                for (const HalfPlane& h : near) d = std::min(d, h.k * xc + h.ky * yc + h.c);
+                const float cover = std::clamp(0.5f + d, 0.0f, 1.0f);
+                // Both factors are non-negative, so adding a half and truncating rounds exactly,
+                // and this is the innermost loop of the software frame.
+                const auto a8 = static_cast<std::uint32_t>(alpha * cover + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
+                if (a8 > 0) row[x] = Blend(pixel, row[x], a8);
+            }
+        };
+        if (solidFrom > solidTo) {
+            fringe(from, to);
+            continue;
+        }
+        fringe(from, solidFrom - 1);
+        if (colour.a == 255) {
+            std::fill(row + solidFrom, row + solidTo + 1, pixel);
+        } else {
+            for (int x = solidFrom; x <= solidTo; ++x) row[x] = Blend(pixel, row[x], colour.a);
+        }
+        fringe(solidTo + 1, to);
+    }
+}
+
+void SoftwareRaster::Draw(const Job& job, int rowBegin, int rowEnd) {
+    const Layout layout(job.target->format);
+    auto* base = static_cast<Uint8*>(job.target->pixels);
+    const int pitch = job.target->pitch;
+    const int clipX0 = job.clip.x, clipX1 = job.clip.x + job.clip.w;
+    constexpr float LIMIT = 1 << 22;  // pixels; anything further out is not drawn
+    constexpr std::int32_t TOP = 255 << 16;
+    constexpr double FIXED = 65536.0;
+
+    for (std::size_t t = 0; t + 2 < job.indexCount; t += 3) {
+        const SDL_Vertex* v[3] = {&job.vertices[job.indices[t]], &job.vertices[job.indices[t + 1]], &job.vertices[job.indices[t + 2]]};
+        if (job.blend && v[0]->color.a == 0 && v[1]->color.a == 0 && v[2]->color.a == 0) continue;
+        bool finite = true;
+        for (const SDL_Vertex* p : v) {
+            if (!(std::fabs(p->position.x) < LIMIT) || !(std::fabs(p->position.y) < LIMIT)) finite = false;
+        }
+        if (!finite) continue;
+        std::int64_t X[3], Y[3];
+        for (int i = 0; i < 3; ++i) {
+            X[i] = RoundToInt(static_cast<double>(v[i]->position.x) * SUB);
+            Y[i] = RoundToInt(static_cast<double>(v[i]->position.y) * SUB);
+        }
+        const std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+        if (area == 0) continue;
+        if (area < 0) {
+            std::swap(X[1], X[2]);
+            std::swap(Y[1], Y[2]);
+            std::swap(v[1], v[2]);
+        }
+        // Rows and columns whose pixel centres can be inside (shifts floor; SUB is 256).
+        const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+        const std::int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+        const int pyBegin = static_cast<int>(std::max<std::int64_t>(-((SUB / 2 - minY) >> 8), rowBegin));
+        const int pyEnd = static_cast<int>(std::min<std::int64_t>(((maxY - SUB / 2) >> 8) + 1, rowEnd));
+        const int pxBegin = static_cast<int>(std::max<std::int64_t>(-((SUB / 2 - minX) >> 8), clipX0));
+        const int pxEnd = static_cast<int>(std::min<std::int64_t>(((maxX - SUB / 2) >> 8) + 1, clipX1));
+        if (pyBegin >= pyEnd || pxBegin >= pxEnd) continue;
+
+        // Along a row, edge e is inside where k px + m > 0 (px the pixel column); m grows by
+        // dm a row. The crossing is estimated in floating point and settled by the exact
+        // integer test, so the fill rule holds to the sub-pixel. Edges that rise bound a span
+        // on the left, edges that fall on the right; flat ones keep or drop whole rows.
+        struct Walk {
+            std::int64_t k, m, dm;
+            double at, step;  // the crossing column and its change a row
+        };
+        Walk left[3], right[3], flat[3];
+        int nLeft = 0, nRight = 0, nFlat = 0;
+        const std::int64_t yc0 = static_cast<std::int64_t>(pyBegin) * SUB + SUB / 2;
+        const int from3[3] = {1, 2, 0}, to3[3] = {2, 0, 1};
+        for (int i = 0; i < 3; ++i) {
+            const Edge e = MakeEdge(X[from3[i]], Y[from3[i]], X[to3[i]], Y[to3[i]]);
+            Walk w{e.a * SUB, e.a * (SUB / 2) + e.b * yc0 + e.c + e.bias, e.b * SUB, 0, 0};
+            if (w.k == 0) {
+                flat[nFlat++] = w;
+                continue;
+            }
+            const double inv = -1.0 / static_cast<double>(w.k);
+            w.at = static_cast<double>(w.m) * inv;
+            w.step = static_cast<double>(w.dm) * inv;
+            (w.k > 0 ? left[nLeft++] : right[nRight++]) = w;
+        }
+
+        // Colour planes over the pixel grid, in 16.16 fixed point, at column pxBegin.
+        const SDL_Color& c0 = v[0]->color;
+        const SDL_Color& c1 = v[1]->color;
+        const SDL_Color& c2 = v[2]->color;
+        const bool uniform = std::memcmp(&c0, &c1, sizeof c0) == 0 && std::memcmp(&c0, &c2, sizeof c0) == 0;
+        // Edge ramps keep one colour and fade only its alpha: one plane to step, not four
+        // (a constant plane steps by zero, so the picture is the same).
+        const bool sameColour = !uniform && c0.r == c1.r && c0.r == c2.r && c0.g == c1.g && c0.g == c2.g && c0.b == c1.b &&
+                                c0.b == c2.b;
+        const int firstPlane = sameColour ? 3 : 0;
+        double rowValue[4] = {0, 0, 0, 0}, dxValue[4] = {0, 0, 0, 0}, dyValue[4] = {0, 0, 0, 0};
+        std::int32_t step[4] = {0, 0, 0, 0};
+        if (!uniform) {
+            const double ex1 = static_cast<double>(X[1] - X[0]) / SUB, ey1 = static_cast<double>(Y[1] - Y[0]) / SUB;
+            const double ex2 = static_cast<double>(X[2] - X[0]) / SUB, ey2 = static_cast<double>(Y[2] - Y[0]) / SUB;
+            const double inv = FIXED / (ex1 * ey2 - ex2 * ey1);
+            const double cx = pxBegin + 0.5 - static_cast<double>(X[0]) / SUB, cy = pyBegin + 0.5 - static_cast<double>(Y[0]) / SUB;
+            const Uint8 ch0[4] = {c0.r, c0.g, c0.b, c0.a}, ch1[4] = {c1.r, c1.g, c1.b, c1.a}, ch2[4] = {c2.r, c2.g, c2.b, c2.a};
+            for (int k = firstPlane; k < 4; ++k) {
+                const double d1 = ch1[k] - ch0[k], d2 = ch2[k] - ch0[k];
+                dxValue[k] = (d1 * ey2 - d2 * ey1) * inv;
+                dyValue[k] = (d2 * ex1 - d1 * ex2) * inv;
+                rowValue[k] = ch0[k] * FIXED + dxValue[k] * cx + dyValue[k] * cy;
+                step[k] = static_cast<std::int32_t>(RoundToInt(dxValue[k]));
+            }
+        }
+        const std::uint32_t solid = layout.Pack(c0.r, c0.g, c0.b, 255);
+        const std::uint32_t solidAlpha = c0.a;
+        const bool fill = uniform && (!job.blend || solidAlpha == 255);
+        const std::uint32_t fillPixel = layout.Pack(c0.r, c0.g, c0.b, job.blend ? 255 : c0.a);
+
+        const double colLo = pxBegin - 1.0, colHi = pxEnd + 1.0;
+        for (int py = pyBegin; py < pyEnd; ++py) {
+            std::int64_t lo = pxBegin, hi = pxEnd;
+            bool empty = false;
+            for (int i = 0; i < nFlat; ++i) {
+                empty |= flat[i].m <= 0;
+                flat[i].m += flat[i].dm;
+            }
+            for (int i = 0; i < nLeft; ++i) {
+                Walk& w = left[i];
+                // The first column inside.
+                const double at = std::clamp(w.at, colLo, colHi);
+                std::int64_t c = static_cast<std::int64_t>(at);
+                c -= static_cast<double>(c) > at;  // floor
+                c += 1;
+                c += (c < pxEnd) & (w.k * c + w.m <= 0);
+                c -= (c > pxBegin) & (w.k * (c - 1) + w.m > 0);
+                lo = std::max(lo, c);
+                w.m += w.dm;
+                w.at += w.step;
+            }
+            for (int i = 0; i < nRight; ++i) {
+                Walk& w = right[i];
+                // The first column outside.
+                const double at = std::clamp(w.at, colLo, colHi);
+                std::int64_t c = static_cast<std::int64_t>(at);
+                c += static_cast<double>(c) < at;  // ceil
+                c -= (c > pxBegin) & (w.k * (c - 1) + w.m <= 0);
+                c += (c < pxEnd) & (w.k * c + w.m > 0);
+                hi = std::min(hi, c);
+                w.m += w.dm;
+                w.at += w.step;
+            }
+            double spanValue[4] = {0, 0, 0, 0};
+            if (!uniform) {
+                for (int k = firstPlane; k < 4; ++k) {
+                    spanValue[k] = rowValue[k];
+                    rowValue[k] += dyValue[k];
+                }
+            }
+            if (empty || lo >= hi) continue;
+            auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(py) * pitch);
+            const int from = static_cast<int>(lo), to = static_cast<int>(hi);
+            if (fill) {
+                std::fill(row + from, row + to, fillPixel);
+                continue;
+            }
+            if (uniform) {
+                for (int x = from; x < to; ++x) row[x] = Blend(solid, row[x], solidAlpha);
+                continue;
+            }
+            std::int32_t value[4] = {0, 0, 0, 0};
+            for (int k = firstPlane; k < 4; ++k) {
+                value[k] = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                    RoundToInt(spanValue[k] + dxValue[k] * (from - pxBegin)), -(TOP + 1), 2 * TOP));
+            }
+            if (sameColour) {
+                std::int32_t a = value[3];
+                const std::int32_t da = step[3];
+                if (job.blend) {
+                    for (int x = from; x < to; ++x, a += da) {
+                        row[x] = Blend(solid, row[x], static_cast<std::uint32_t>(std::clamp(a, 0, TOP)) >> 16);
+                    }
+                } else {
+                    for (int x = from; x < to; ++x, a += da) {
+                        row[x] = layout.Pack(c0.r, c0.g, c0.b, static_cast<std::uint32_t>(std::clamp(a, 0, TOP)) >> 16);
+                    }
+                }
+                continue;
+            }
+            if (job.blend) {
+                for (int x = from; x < to; ++x) {
+                    const std::uint32_t r = static_cast<std::uint32_t>(std::clamp(value[0], 0, TOP)) >> 16;
+                    const std::uint32_t g = static_cast<std::uint32_t>(std::clamp(value[1], 0, TOP)) >> 16;
+                    const std::uint32_t b = static_cast<std::uint32_t>(std::clamp(value[2], 0, TOP)) >> 16;
+                    const std::uint32_t a = static_cast<std::uint32_t>(std::clamp(value[3], 0, TOP)) >> 16;
+                    row[x] = Blend(layout.Pack(r, g, b, 255), row[x], a);
+                    for (int k = 0; k < 4; ++k) value[k] += step[k];
+                }
+            } else {
+                for (int x = from; x < to; ++x) {
+                    const std::uint32_t r = static_cast<std::uint32_t>(std::clamp(value[0], 0, TOP)) >> 16;
+                    const std::uint32_t g = static_cast<std::uint32_t>(std::clamp(value[1], 0, TOP)) >> 16;
+                    const std::uint32_t b = static_cast<std::uint32_t>(std::clamp(value[2], 0, TOP)) >> 16;
+                    const std::uint32_t a = static_cast<std::uint32_t>(std::clamp(value[3], 0, TOP)) >> 16;
+                    row[x] = layout.Pack(r, g, b, a);
+                    for (int k = 0; k < 4; ++k) value[k] += step[k];
+                }
+            }
+        }
+    }
+}
+
+}  // namespace Platform::Render
