@@ -114,7 +114,10 @@ TEST_F(HubloRequestsTest, EachReportReachesTheServerWithItsRecord) {
     Platform::Packages::AdsSdk::Current().ApplySettings(sdkSettings);
     hub->SendAdsRevenue(info);
     ASSERT_TRUE(WaitReplies(2));
-    ASSERT_TRUE(WebTest::PumpUntil(*world, [&] { return Records("/pre_ads").size() == 1; }));
+    // The revenue report has no callback: its answer is in once its line is logged (the server
+    // may have stored the record a moment before the client read the answer).
+    ASSERT_TRUE(WebTest::PumpUntil(
+        *world, [&] { return Records("/pre_ads").size() == 1 && log.CountContaining("--> decryptedResponse: ") == 3; }));
 
     const Json counted = Records("/hallOfFame");
     ASSERT_EQ(counted.size(), 1u);

@@ -43,6 +43,7 @@ bool SpawnOpener(const std::string& url) {
     }
     std::vector<std::string> args = {program, url};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;

@@ -224,7 +224,7 @@ void AdsSdk::Show(Format format, const std::string& adUnit, const std::string& p
     EnsureSettings();
     auto it = units_.find(adUnit);
     const bool ready = it != units_.end() && it->second.format == format && it->second.ready;
-    auto fail = [this, format, adUnit](AdsError error, AdsAdInfo info) {
+    auto fail = [this, format, adUnit](AdsError error, const AdsAdInfo& info) {
         Later(0, [this, format, adUnit, error, info] {
             Report(format, "show_failed", adUnit, {{"code", error.code}});
             EventsOf(format).OnAdDisplayFailedEvent.Invoke(adUnit, error, info);

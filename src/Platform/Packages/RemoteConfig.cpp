@@ -159,7 +159,7 @@ void RemoteConfig::LoadState() {
     if (stateFile_.empty()) return;
     Prefs::StoreFile::Load(stateFile_, "[Remote Config]:", [&](const nlohmann::json& doc) -> std::string {
         if (!doc.is_object()) return "it is not a JSON object";
-        const auto activated = ValuesFrom(doc.value("activated", nlohmann::json::object()));
+        auto activated = ValuesFrom(doc.value("activated", nlohmann::json::object()));
         if (!activated) return "\"activated\" must be an object of texts";
         std::optional<Values> fetched;
         if (doc.contains("fetched")) {

@@ -99,7 +99,7 @@ private:
     void EnsureLoaded() const;
     void LoadState();
     void SaveState() const;
-    void Complete(Completed result);
+    void Complete(Completed c);
     std::shared_ptr<RemoteConfigTransport> TransportFor(const std::string& address) const;
     std::int64_t Now() const;
 

@@ -8,7 +8,7 @@ std::optional<RemoteConfigDocument::Values> RemoteConfigDocument::Parse(std::str
     nlohmann::ordered_json document;
     try {
         document = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // also a number beyond a double (out_of_range)
         error = std::string("it is not JSON (") + e.what() + ")";
         return std::nullopt;
     }

@@ -81,7 +81,8 @@ public:
 };
 
 ColliderRecord* RecordOf(b2Fixture* fixture) {
-    return reinterpret_cast<ColliderRecord*>(fixture->GetUserData().pointer);
+    // Box2D keeps user data as an integer; it holds the record's address, set when the fixture was made.
+    return reinterpret_cast<ColliderRecord*>(fixture->GetUserData().pointer);  // NOLINT(performance-no-int-to-ptr)
 }
 
 bool Finite(float v) { return std::isfinite(v); }

@@ -37,7 +37,7 @@ bool FitsInteger(const json& v) {
 }
 }  // namespace
 
-PrefsStore::PrefsStore(std::filesystem::path directory) : path_(std::move(directory) / FILE_NAME) {}
+PrefsStore::PrefsStore(std::filesystem::path directory) : path_(std::move(directory /= FILE_NAME)) {}
 
 bool PrefsStore::Load() {
     std::map<std::string, Value, std::less<>> loaded;
@@ -48,7 +48,7 @@ bool PrefsStore::Load() {
         auto values = doc.find("values");
         if (values == doc.end() || !values->is_object()) return "no \"values\" object";
         for (const auto& [key, entry] : values->items()) {
-            const std::string bad = "bad entry \"" + key + "\"";
+            std::string bad = "bad entry \"" + key + "\"";
             if (!entry.is_object() || !entry.contains("type") || !entry.contains("value") || !entry["type"].is_string()) return bad;
             const std::string type = entry["type"].get<std::string>();
             const json& v = entry["value"];
@@ -84,7 +84,8 @@ bool PrefsStore::Save() {
     }
     json values = json::object();
     for (const auto& [key, value] : values_) {
-        std::visit([&](const auto& v) { values[key] = {{"type", TypeName<std::decay_t<decltype(v)>>()}, {"value", v}}; }, value);
+        // clang 14 cannot capture a structured binding, hence the named capture.
+        std::visit([&values, &name = key](const auto& v) { values[name] = {{"type", TypeName<std::decay_t<decltype(v)>>()}, {"value", v}}; }, value);
     }
     const json doc = {{"format", FORMAT}, {"values", std::move(values)}};
     FileResult written = AtomicFile::Write(path_, doc.dump(2, ' ', false, json::error_handler_t::replace));

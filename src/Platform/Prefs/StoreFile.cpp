@@ -22,6 +22,8 @@ StoreLoadStatus StoreFile::Load(const std::filesystem::path& path, std::string_v
         } catch (const nlohmann::json::parse_error& e) {
             problem = read.content.empty() ? "the file is empty"
                                            : "not valid JSON at byte " + std::to_string(e.byte) + ", truncated or damaged";
+        } catch (const nlohmann::json::exception&) {  // the parser's other refusal: a number beyond a double
+            problem = "a number too large to read, damaged";
         }
         if (problem.empty()) {
             try {

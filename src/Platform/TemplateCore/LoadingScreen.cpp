@@ -88,7 +88,7 @@ void LoadingScreen::LoadSceneSimple(const std::string& sceneName, std::function<
     if (!onLoaded) return;
     // The load happens at the end of the frame; the callback waits for it.
     auto listener = std::make_shared<int>(0);
-    *listener = world.Scenes().sceneLoaded.Add([&world, listener, onLoaded, sceneName](const std::string& loaded) {
+    *listener = world.Scenes().sceneLoaded.Add([&world, listener, onLoaded = std::move(onLoaded), sceneName](const std::string& loaded) {
         if (loaded != sceneName) return;
         world.Scenes().sceneLoaded.Remove(*listener);
         onLoaded();

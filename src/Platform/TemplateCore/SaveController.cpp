@@ -69,7 +69,7 @@ void EnsureLoaded() {
         auto entries = doc.find("objects");
         if (entries == doc.end() || !entries->is_object()) return "no \"objects\" object";
         for (const auto& [name, entry] : entries->items()) {
-            const std::string bad = "bad entry \"" + name + "\"";
+            std::string bad = "bad entry \"" + name + "\"";
             if (!entry.is_object() || !entry.contains("type") || !entry.contains("value") || !entry["type"].is_string()) return bad;
             std::unique_ptr<SaveObject> object = MakeObject(entry["type"].get<std::string>(), name);
             if (!object) {

@@ -46,7 +46,7 @@ TweenHandle Tween::DoAlpha(Getter<Color> get, Setter<Color> set, float toAlpha, 
     if (get) {
         getAlpha = [get] { return get().a; };
         if (set) {
-            setAlpha = [get, set](float alpha) {
+            setAlpha = [get = std::move(get), set = std::move(set)](float alpha) {
                 Color c = get();
                 c.a = std::clamp(alpha, 0.0f, 1.0f);
                 set(c);

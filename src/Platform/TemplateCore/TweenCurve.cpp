@@ -32,7 +32,7 @@ TweenCurve TweenCurve::EaseInOut01() {
     return TweenCurve({{0, 0, 0, 0}, {1, 1, 0, 0}}, Interpolation::Smooth);
 }
 
-TweenCurve TweenCurve::SmoothThrough(std::vector<std::pair<float, float>> points) {
+TweenCurve TweenCurve::SmoothThrough(const std::vector<std::pair<float, float>>& points) {
     std::vector<Keyframe> keys;
     keys.reserve(points.size());
     for (const auto& [t, v] : points) keys.push_back({t, v, 0, 0});

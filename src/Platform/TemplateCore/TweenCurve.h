@@ -33,7 +33,7 @@ public:
     static TweenCurve EaseInOut01();
     // A smooth curve through `points` (time, value) whose tangents follow the neighbouring keys
     // (flat would make every key a pause).
-    static TweenCurve SmoothThrough(std::vector<std::pair<float, float>> points);
+    static TweenCurve SmoothThrough(const std::vector<std::pair<float, float>>& points);
 
     // Value at `time`; before the first key the first value, after the last key the last value.
     float Evaluate(float time) const;

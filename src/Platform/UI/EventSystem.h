@@ -50,7 +50,7 @@ public:
     float dragThreshold = 10.0f;  // screen pixels the held pointer moves before a drag begins
 
     // The topmost raycast target under a screen point, or null.
-    Engine::GameObject* RaycastTopmost(Engine::Vector2 screenPosition) const;
+    Engine::GameObject* RaycastTopmost(Engine::Vector2 p) const;
     // Whether the current press went down on a UI element.
     bool PressOnUI() const { return pressOnUI_; }
     // The object that took the current press, or null.

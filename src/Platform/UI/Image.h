@@ -35,9 +35,9 @@ public:
     // Clamped to 0..1; a NaN counts as 0.
     void SetFillAmount(float amount);
 
-    // The part of `screenRect` (screen pixels, y down) that a Horizontal or Vertical fill
+    // The part of `r` (screen pixels, y down) that a Horizontal or Vertical fill
     // shows; the whole rect for Simple images and radial fills (the renderer cuts the pie).
-    Rect FilledScreenRect(const Rect& screenRect) const;
+    Rect FilledScreenRect(const Rect& r) const;
     // The rect the sprite is drawn into: centred and shrunk to the sprite's aspect when
     // preserveAspect is on and the size is known, else `rect` itself.
     Rect AspectRect(const Rect& rect) const;

@@ -64,8 +64,8 @@ public:
     // The root canvas above (or on) this object, or null when it is under none.
     Canvas* RootCanvas() const;
 
-    // The resolution step alone: this element's layout rect inside `parentRect`.
-    static Rect Resolve(const RectTransform& rect, const Rect& parentRect);
+    // The resolution step alone: this element's layout rect inside `parent`.
+    static Rect Resolve(const RectTransform& rt, const Rect& parent);
     // The frame an element of `object` resolves against: the parent's layout rect and the
     // mapping of the parent's layout space to the canvas.
     static void ParentFrame(const Engine::GameObject& object, Rect& parentRect, Mapping& parentMapping);

@@ -18,7 +18,7 @@ public:
     static void SetInsets(Insets insets);
     // The safe area as a screen rect of the current viewport (turned into insets, so it follows
     // later resizes). A rect outside the viewport is cut to it.
-    static void SetScreenRect(const Rect& safeScreenRect);
+    static void SetScreenRect(const Rect& r);
     static Insets GetInsets();
     static void Reset();
 

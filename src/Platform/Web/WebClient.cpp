@@ -171,7 +171,7 @@ void WebClient::Start(const std::shared_ptr<WebTransfer>& transfer) {
     queued_.push_back(transfer);
 }
 
-void WebClient::Refuse(const std::shared_ptr<WebTransfer>& transfer, std::string error) {
+void WebClient::Refuse(const std::shared_ptr<WebTransfer>& transfer, const std::string& error) {
     transfer->response.result = WebResult::ConnectionError;
     transfer->response.error = Redactor::Text(error);
     pending_.push_back(transfer);

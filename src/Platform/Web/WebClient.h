@@ -59,7 +59,7 @@ public:
     void Abort(WebTransfer& transfer);
 
 private:
-    void Refuse(const std::shared_ptr<WebTransfer>& transfer, std::string error);
+    void Refuse(const std::shared_ptr<WebTransfer>& transfer, const std::string& error);
     void Finish(const std::shared_ptr<WebTransfer>& transfer, int curlCode);
     void Complete(const std::shared_ptr<WebTransfer>& transfer);
     void Release(WebTransfer& transfer);
