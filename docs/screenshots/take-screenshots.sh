@@ -7,11 +7,11 @@
 # Usage: take-screenshots.sh [path/to/coverun]  (default: build/coverun)
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
-game=${1:-build/coverun}
+game=$(realpath -m "${1:-build/coverun}")  # before the cd below
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 cd "$here"
-"$game" --headless --seed 1 --seconds 40 --data-dir "$data" --script flow.jsonl --journal "$data/flow.jsonl"
+"$game" --headless --seed 1 --seconds 60 --data-dir "$data" --script flow.jsonl --journal "$data/flow.jsonl"
 "$game" --headless --seed 1 --seconds 10 --data-dir "$data" --script restart.jsonl --journal "$data/restart.jsonl"
 python3 - "$data/save.json" <<'PY'
 import json, sys
@@ -20,3 +20,11 @@ save["objects"]["currency:0"]["value"] = 1000
 json.dump(save, open(sys.argv[1], "w"), indent=2)
 PY
 "$game" --headless --seed 1 --seconds 10 --data-dir "$data" --script buy-boat.jsonl --journal "$data/buy-boat.jsonl"
+# The on-fire alert of both types and the ad break, drawn over the game by the tests' harness
+# (real hub store, icons from a loopback devserver): onfire-alert-games.png,
+# onfire-alert-tasks.png, ads-break.png. Skipped when the test binary is not built.
+tests=$(dirname "$game")/tests/coverun_tests
+case "$tests" in /*) ;; *) tests="$OLDPWD/$tests" ;; esac
+if [ -x "$tests" ]; then
+    COVERUN_ONFIRE_SCREENSHOTS="$here" "$tests" --gtest_filter='OnFireAlertTest.BothAlertTypesAndTheAdBreakAreDrawnOverTheGame'
+fi

@@ -1,6 +1,7 @@
 #include "App/FrameStats.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,7 +19,8 @@ std::string BoundText(double ms) {
 
 }  // namespace
 
-void FrameStats::Add(double ms) {
+void FrameStats::Add(double milliseconds) {
+    double ms = milliseconds;
     if (!(ms >= 0)) ms = 0;  // a clock that went backwards, or NaN
     const auto at = std::lower_bound(BOUNDS_MS.begin(), BOUNDS_MS.end(), ms);
     ++buckets_[static_cast<std::size_t>(at - BOUNDS_MS.begin())];
@@ -27,7 +29,8 @@ void FrameStats::Add(double ms) {
     max_ = std::max(max_, ms);
 }
 
-std::int64_t FrameStats::Over(double ms) const {
+std::int64_t FrameStats::Over(double milliseconds) const {
+    const double ms = milliseconds;
     std::int64_t n = 0;
     for (std::size_t i = 0; i < buckets_.size(); ++i) {
         if (i > 0 && BOUNDS_MS[i - 1] >= ms) n += buckets_[i];
@@ -50,7 +53,7 @@ nlohmann::ordered_json FrameStats::ToJson() const {
     nlohmann::ordered_json buckets = nlohmann::ordered_json::object();
     for (std::size_t i = 0; i < BOUNDS_MS.size(); ++i) buckets["<=" + BoundText(BOUNDS_MS[i])] = buckets_[i];
     buckets[">" + BoundText(BOUNDS_MS.back())] = buckets_.back();
-    auto round2 = [](double v) { return static_cast<double>(static_cast<long long>(v * 100 + 0.5)) / 100; };
+    auto round2 = [](double v) { return static_cast<double>(std::llround(v * 100)) / 100; };
     return {{"frames", count_}, {"mean_ms", round2(MeanMs())}, {"p99_ms", round2(QuantileMs(0.99))},
             {"max_ms", round2(max_)}, {"over_25_ms", Over(25)}, {"buckets", buckets}};
 }

@@ -48,6 +48,12 @@ void HeadlessDriver::SetScreenshotFunction(ScreenshotFn fn) { Screenshooter() = 
 
 void HeadlessDriver::SetAutopilot(Autopilot autopilot) { Pilot() = std::move(autopilot); }
 
+bool HeadlessDriver::HasAutopilot() { return static_cast<bool>(Pilot().beforeFrame); }
+
+void HeadlessDriver::StepAutopilot(GameApp& app) {
+    if (Pilot().beforeFrame) Pilot().beforeFrame(app);
+}
+
 int HeadlessDriver::Run(const Options& options) {
     InstallHeadlessScreenshots();
     JournalOutput journal;
@@ -74,7 +80,7 @@ int HeadlessDriver::Run(const Options& options) {
         };
         recordMemory();
         while (!app.QuitRequested() && app.World().TimeSeconds() + 1e-9 < limit) {
-            if (Pilot().beforeFrame) Pilot().beforeFrame(app);
+            StepAutopilot(app);
             const double now = app.World().TimeSeconds();
             script.Feed(app, now, Screenshooter());
             const auto frameStart = std::chrono::steady_clock::now();

@@ -24,6 +24,9 @@ public:
         std::function<void(GameApp&)> beforeFrame;
     };
     static void SetAutopilot(Autopilot autopilot);
+    // Gives the autopilot, when one is set, its turn before a frame (the window driver too).
+    static void StepAutopilot(GameApp& app);
+    static bool HasAutopilot();
 
     // A "memory" journal line (ResourceCounts) after start-up and then every this many level
     // results, so a long run shows whether anything grows.

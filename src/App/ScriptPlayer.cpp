@@ -38,7 +38,8 @@ void ScriptPlayer::Load(const std::string& path) {
     for (const auto& e : script_.errors) Log::Error("Script " + path + ": " + e);
 }
 
-Vector2 ScriptPlayer::AlongPolyline(const std::vector<Vector2>& pts, double fraction) {
+Vector2 ScriptPlayer::AlongPolyline(const std::vector<Vector2>& points, double fraction) {
+    const std::vector<Vector2>& pts = points;
     if (pts.size() == 1 || fraction <= 0) return pts.front();
     if (fraction >= 1) return pts.back();
     double total = 0;

@@ -116,8 +116,9 @@ int WindowDriver::Run(const Options& options) {
     }
     int status = 0;
     {
-        // A player closes ad creatives with their buttons; only headless runs time them out.
-        Platform::Packages::AdsSdk::SetAutoClose(false);
+        // A player closes ad creatives with their buttons; only headless runs and the autopilot
+        // (which does not look for close buttons) time them out.
+        Platform::Packages::AdsSdk::SetAutoClose(HeadlessDriver::HasAutopilot());
         GameApp app(gameOptions);
         ScriptPlayer script;
         script.Load(options.script);
@@ -151,7 +152,6 @@ int WindowDriver::Run(const Options& options) {
                         case K::FocusGained:
                             app.World().PostFocus(true);
                             app.World().PostPause(false);
-                            hidden = false;
                             break;
                         case K::FocusLost:
                             app.World().PostFocus(false);
@@ -177,6 +177,7 @@ int WindowDriver::Run(const Options& options) {
                 SDL_SetRenderDrawColor(window->Renderer(), 6, 32, 58, 255);
                 SDL_RenderClear(window->Renderer());
                 script.Feed(app, app.World().TimeSeconds(), shoot);
+                HeadlessDriver::StepAutopilot(app);
                 app.Frame(dt);
                 for (const std::string& file : pendingShots) SaveWindowPicture(app, window->Renderer(), viewport, file);
                 pendingShots.clear();

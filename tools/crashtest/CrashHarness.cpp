@@ -1,7 +1,7 @@
 #include "crashtest/CrashHarness.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <csignal>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -58,6 +58,7 @@ pid_t Spawn(const fs::path& self, const std::vector<std::string>& args, const fs
     std::vector<std::string> all = {self.string()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;

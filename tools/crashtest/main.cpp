@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "App/HeadlessDriver.h"
+#include "App/WindowDriver.h"
 #include "crashtest/Autopilot.h"
 #include "crashtest/CrashHarness.h"
 #include "crashtest/RouteBook.h"
@@ -17,7 +18,7 @@ constexpr const char* USAGE =
     "                              [--kill-window-ms MS] [--work-dir DIR] [--keep]\n"
     "       coverun-crashtest play --data-dir DIR [--until-level N] [--results N] [--routes FILE]\n"
     "                              [--states FILE] [--journal FILE] [--settings FILE] [--seed N]\n"
-    "                              [--flush-ms MS]\n"
+    "                              [--flush-ms MS] [--window]\n"
     "       coverun-crashtest routes --out FILE\n"
     "       coverun-crashtest soak-check JOURNAL --levels N [--max-growth-mb MB]\n"
     "\n"
@@ -29,7 +30,8 @@ constexpr const char* USAGE =
     "            restart. Prints the seed; exits 1 on any finding.\n"
     "play        the game headless at full speed, played by the autopilot with planned routes\n"
     "            (planned now unless --routes gives them), until level --until-level or --results\n"
-    "            level results; a \"memory\" journal line every 100 levels.\n"
+    "            level results; a \"memory\" journal line every 100 levels. --window plays it\n"
+    "            in a window at the display's pace (under xvfb-run for a measured window run).\n"
     "routes      plans winning routes for the shipped levels into FILE.\n"
     "soak-check  judges a play's journal: memory flat after level 100, no count growing.\n";
 
@@ -99,6 +101,10 @@ int Play(Args& a) {
         const std::string flag = a.list[a.i];
         std::string v;
         long long n = 0;
+        if (flag == "--window") {
+            o.headless = false;  // the same play in a window, at the display's pace
+            continue;
+        }
         if (!a.Next(v)) return Bad(flag + " needs a value");
         if (flag == "--data-dir") o.dataDir = v;
         else if (flag == "--states") pilot.statesFile = v;
@@ -122,7 +128,7 @@ int Play(Args& a) {
     }
     CrashTest::Autopilot autopilot(pilot);
     App::HeadlessDriver::SetAutopilot({[&autopilot](App::GameApp& app) { autopilot.BeforeFrame(app); }});
-    const int status = App::HeadlessDriver::Run(o);
+    const int status = o.headless ? App::HeadlessDriver::Run(o) : App::WindowDriver::Run(o);
     App::HeadlessDriver::SetAutopilot({});
     if (autopilot.Stuck()) return 3;
     return status;

@@ -161,7 +161,7 @@ private:
     void Restore(const Snapshot& snapshot);
     void ScheduleCheck();
     void SetStatus(std::string text);
-    std::vector<Kestrel::CoveRun::Level> LevelsWith(const Kestrel::CoveRun::Level& current) const;
+    std::vector<Kestrel::CoveRun::Level> LevelsWith(const Kestrel::CoveRun::Level& level) const;
     std::string LevelName(int index) const;
     std::string VerdictText() const;
     void RefreshPanels();

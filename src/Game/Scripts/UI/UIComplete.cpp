@@ -23,7 +23,6 @@ namespace Kestrel {
 
 using Platform::Engine::GameObject;
 using Platform::Engine::Handle;
-using Platform::TemplateCore::AudioController;
 using Platform::TemplateCore::Ease;
 using Platform::TemplateCore::Tween;
 using Platform::TemplateCore::TweenExtensions;

@@ -17,7 +17,6 @@
 namespace Kestrel {
 
 using Platform::Engine::Handle;
-using Platform::TemplateCore::AudioController;
 using Platform::TemplateCore::Ease;
 using Platform::TemplateCore::Tween;
 using Platform::TemplateCore::TweenExtensions;
