@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build} bash scripts/build.sh "$@"
-# The window tests need a display: without one, a private X server stands in.
+# The window tests need a display: without one, a private X server stands in
+# (COVERUN_NO_XVFB=1 leaves them skipped, as the sanitizer pass does).
 run=()
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then run=(xvfb-run -a -s "-screen 0 1280x1024x24"); fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${COVERUN_NO_XVFB:-}" ] && command -v xvfb-run >/dev/null; then run=(xvfb-run -a -s "-screen 0 1280x1024x24"); fi
 "${run[@]}" ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --parallel "$(nproc)" --timeout 600

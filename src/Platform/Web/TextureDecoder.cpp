@@ -1,5 +1,6 @@
 #include "Platform/Web/TextureDecoder.h"
 
+#include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -10,7 +11,14 @@ namespace {
 std::once_flag g_codecs;
 }  // namespace
 
-TextureDecoder::TextureDecoder() { worker_ = std::thread([this] { Run(); }); }
+TextureDecoder::TextureDecoder() {
+    worker_ = std::thread([this] {
+        Run();
+        // SDL keeps per-thread state (its error text) for threads it did not start; this one
+        // ends here, so its state goes with it.
+        SDL_TLSCleanup();
+    });
+}
 
 TextureDecoder::~TextureDecoder() {
     {
