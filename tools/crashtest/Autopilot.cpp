@@ -124,9 +124,12 @@ void Autopilot::BeforeFrame(App::GameApp& app) {
     }
     if (!drag_.empty()) return FeedDrag();
     if (awaitingSave_) {
-        // Focus was lost a frame ago: the save on focus loss has run.
+        // Focus was lost a frame ago: the save on focus loss has run. Only a save that wrote
+        // the file vouches for these values: with nothing marked, the file keeps an older state
+        // (a replay takes back a level that was never saved), or there is no file at all.
         awaitingSave_ = false;
-        if (!SaveController::IsSaveRequired() && !Platform::Prefs::Prefs::Instance().HasUnsavedChanges()) {
+        if (SaveController::CompletedWrites() > writesBeforeFocusLoss_ && !SaveController::IsSaveRequired() &&
+            !Platform::Prefs::Prefs::Instance().HasUnsavedChanges()) {
             nlohmann::ordered_json line = {{"event", "saved"}};
             line.update(state);
             Write(line);
@@ -188,6 +191,7 @@ void Autopilot::BeforeFrame(App::GameApp& app) {
                 if (rng_() % 7 == 0 && Click(app, "VibrationButton")) return;
             }
             levelFinished_ = settingsTried_ = vibrationTried_ = false;
+            writesBeforeFocusLoss_ = SaveController::CompletedWrites();
             world.PostFocus(false);
             awaitingSave_ = true;
             return;

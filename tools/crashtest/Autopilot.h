@@ -72,6 +72,7 @@ private:
     int cooldown_ = 0;          // frames to wait before the next action
     bool levelFinished_ = false;  // a result page was seen since the last save cycle
     bool awaitingSave_ = false;   // focus was lost last frame
+    std::uint64_t writesBeforeFocusLoss_ = 0;
     bool drawn_ = false;          // the route of this attempt was drawn
     bool x2Tried_ = false;
     bool settingsTried_ = false, vibrationTried_ = false;

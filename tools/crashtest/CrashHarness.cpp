@@ -384,12 +384,19 @@ CrashReport CrashHarness::Run(const CrashSettings& s) {
             trial = std::make_unique<Trial>(t, settings.workDir / ("trial-" + std::to_string(t) + "b"), settings, report);
             if (!trial->Prepare()) continue;
         }
-        for (int k = 0; k < settings.killsPerTrial; ++k) {
+        // A child that finishes before its kill is checked like any other start, but the kill
+        // it was meant for is tried again (sooner), so every trial gets all of its kills.
+        int shrink = 1;
+        for (int k = 0, tries = 0; k < settings.killsPerTrial && tries < settings.killsPerTrial * 6; ++tries) {
             // Within two thirds of the time the rest of the play should take, so kills land in
             // start-up, play, saves and shut-down alike and the play still moves on.
             const int left = std::max(1, settings.levels - trial->Level());
-            const int scaled = std::max(30, window * left / std::max(1, settings.levels));
-            trial->Launch(base, static_cast<int>(rng() % static_cast<std::uint64_t>(scaled + 1)), rng());
+            const int scaled = std::max(30, window * left / std::max(1, settings.levels) / shrink);
+            if (trial->Launch(base, static_cast<int>(rng() % static_cast<std::uint64_t>(scaled + 1)), rng())) {
+                shrink = std::min(shrink * 2, 64);
+            } else {
+                ++k;
+            }
         }
         // The rest of the play, undisturbed.
         for (int attempt = 0; attempt < 3 && !finished; ++attempt) {

@@ -84,6 +84,10 @@ int Kill(Args& a, const char* self) {
     std::printf("coverun-crashtest: %d kills, %d starts (%d clean ends), %d read-backs checked, %d completed saves, %lld events stored "
                 "by the collector (%lld sent again before their acknowledgement was stored), %.1f s\n",
                 r.kills, r.launches, r.cleanExits, r.restartsChecked, r.saves, r.eventsStored, r.eventsResent, r.seconds);
+    if (r.problems.empty() && r.kills < s.trials * s.killsPerTrial) {
+        std::printf("coverun-crashtest: FAIL, %d kills landed of the %d asked for\n", r.kills, s.trials * s.killsPerTrial);
+        return 1;
+    }
     if (!r.problems.empty()) {
         std::printf("coverun-crashtest: FAIL, %zu findings\n", r.problems.size());
         return 1;

@@ -39,6 +39,7 @@ struct SaveState {
     bool autoSave = false;
     float autoSaveInterval = SaveController::DEFAULT_AUTO_SAVE_INTERVAL;  // seconds
     float sinceAutoSave = 0.0f;                                            // seconds
+    std::uint64_t writes = 0;
     std::map<std::string, std::unique_ptr<SaveObject>, std::less<>> objects;
     std::map<std::string, json, std::less<>> unknownKinds;  // name -> whole entry
     std::map<std::string, std::unique_ptr<SaveObject>> detached;  // kind clashes by "kind/name", never saved
@@ -159,10 +160,13 @@ bool SaveController::Save(bool forceSave) {
     }
     s.saveRequired = false;
     s.sinceAutoSave = 0.0f;
+    ++s.writes;
     Log::Info("[Save Controller]: Game is saved!");
     Journal::Record("save", {{"file", FILE_NAME}});
     return true;
 }
+
+std::uint64_t SaveController::CompletedWrites() { return State().writes; }
 
 void SaveController::Update(float unscaledDeltaSeconds) {
     SaveState& s = State();

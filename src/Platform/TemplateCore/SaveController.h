@@ -10,6 +10,7 @@
 //     SaveController::Save();  // "[Save Controller]: Game is saved!"
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -44,6 +45,10 @@ public:
     // "[Save Controller]: Game is saved!". Returns false when the write failed (logged; the save
     // stays required), true otherwise, including when there was nothing to write.
     static bool Save(bool forceSave = false);
+
+    // Files written by Save() since the store was loaded: tells a save that wrote apart from one
+    // that found nothing to write.
+    static std::uint64_t CompletedWrites();
 
     // Counts unscaled seconds towards the automatic save; does nothing when it is off.
     static void Update(float unscaledDeltaSeconds);

@@ -81,11 +81,13 @@ TEST_F(SaveControllerTest, SaveWritesOnlyWhenMarkedOrForcedAndSaysSo) {
     ASSERT_TRUE(SaveController::Save());
     EXPECT_FALSE(std::filesystem::exists(dir / "save.json"));
     EXPECT_EQ(log.Count(SAVED_LINE), 0);
+    EXPECT_EQ(SaveController::CompletedWrites(), 0u);
 
     SaveController::MarkAsSaveIsRequired();
     ASSERT_TRUE(SaveController::Save());
     ASSERT_TRUE(SaveController::Save());  // the mark is used up
     EXPECT_EQ(log.Count(SAVED_LINE), 1);
+    EXPECT_EQ(SaveController::CompletedWrites(), 1u);
     EXPECT_EQ(FileJson()["objects"]["Level Number"]["value"], 4);
 
     ASSERT_TRUE(SaveController::Save(true));
@@ -211,8 +213,10 @@ TEST_F(SaveControllerTest, AFailedWriteIsNotReportedAsSavedAndStaysRequired) {
         level.Value = 2;
         SaveController::MarkAsSaveIsRequired();
         AtomicFile::FailNextWriteForTests(step, ENOSPC);
+        const std::uint64_t writes = SaveController::CompletedWrites();
         EXPECT_FALSE(SaveController::Save());
         EXPECT_EQ(log.Count(SAVED_LINE), 0);
+        EXPECT_EQ(SaveController::CompletedWrites(), writes);
         EXPECT_EQ(log.CountContaining(std::strerror(ENOSPC)), 1);
         EXPECT_TRUE(SaveController::IsSaveRequired());
         EXPECT_EQ(FileJson()["objects"]["Level Number"]["value"], 1);
