@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -37,13 +38,11 @@ namespace fs = std::filesystem;
 using Platform::TemplateCore::UIController;
 using Platform::TemplateCore::UIPage;
 
-// Milliseconds of this process's processor time: a frame's own work, whatever else the machine
-// is running (wall time on a shared machine counts the other programs' turns as well). The
-// whole process, so that the software raster's worker threads are counted too.
-double ThreadMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+// Wall-clock milliseconds: what the player waits for. The software raster splits a picture
+// across threads, so processor time would count each of them (and their short spin between
+// runs) and overstate the frame.
+double FrameClockMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 constexpr float FRAME = 1.0f / 60.0f;
@@ -72,21 +71,21 @@ public:
     bool Ok() const { return ok_; }
     // One frame, drawn; its wall time in milliseconds.
     double Frame() {
-        const double start = ThreadMs();
+        const double start = FrameClockMs();
         app_->Frame(FRAME);
         picture_.Render(app_->World());
-        return ThreadMs() - start;
+        return FrameClockMs() - start;
     }
     struct Timing {
         double stepMs = 0;  // the world's frame
         double drawMs = 0;  // the offscreen picture
     };
     Timing TimedFrame() {
-        const double start = ThreadMs();
+        const double start = FrameClockMs();
         app_->Frame(FRAME);
-        const double stepped = ThreadMs();
+        const double stepped = FrameClockMs();
         picture_.Render(app_->World());
-        return {stepped - start, ThreadMs() - stepped};
+        return {stepped - start, FrameClockMs() - stepped};
     }
     double Frames(int count) {
         double total = 0;

@@ -151,8 +151,8 @@ BENCHMARK(BM_RenderLevelUnderWay)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 constexpr double BUSY_TARGET_MS = 4.0;
 
-// Processor time of the whole process (the raster's worker threads included), in milliseconds:
-// what a frame costs whatever else the machine runs; wall time is reported beside it.
+// Processor time of the whole process (the raster's worker threads included, and their short
+// spin between runs), in milliseconds, reported beside the frame's wall time.
 double ProcessMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -267,6 +267,7 @@ void BusyFrames(benchmark::State& state, bool direct, bool convexFills = true) {
             offscreen.Render(busy.Game().World());
         }
         std::vector<double> frames, walls;
+        const std::uint64_t runsBefore = offscreen.System()->RasterRuns(), parallelBefore = offscreen.System()->RasterParallelRuns();
         for (auto _ : state) {
             state.PauseTiming();
             busy.Game().Step();
@@ -282,19 +283,29 @@ void BusyFrames(benchmark::State& state, bool direct, bool convexFills = true) {
             const auto it = models.find(art);
             return it == models.end() ? 0 : it->second;
         };
-        double total = 0;
-        for (double f : frames) total += f;
-        const double meanMs = frames.empty() ? 0 : total / static_cast<double>(frames.size());
+        // The frame's figures are wall time: the raster's bands run on several threads, so the
+        // processor time (cpu_*) is the sum over them, and the larger number.
+        const auto mean = [](const std::vector<double>& v) {
+            double total = 0;
+            for (double f : v) total += f;
+            return v.empty() ? 0 : total / static_cast<double>(v.size());
+        };
+        const double meanMs = mean(walls);
         std::sort(frames.begin(), frames.end());
+        std::sort(walls.begin(), walls.end());
         const auto& stats = offscreen.System()->LastFrame();
         state.counters["mean_ms"] = meanMs;
-        state.counters["p95_ms"] = frames.empty() ? 0 : frames[frames.size() * 95 / 100];
-        state.counters["max_ms"] = frames.empty() ? 0 : frames.back();
+        state.counters["median_ms"] = walls.empty() ? 0 : walls[walls.size() / 2];
+        state.counters["p95_ms"] = walls.empty() ? 0 : walls[walls.size() * 95 / 100];
+        state.counters["max_ms"] = walls.empty() ? 0 : walls.back();
         state.counters["first_ms"] = firstMs;
-        std::sort(walls.begin(), walls.end());
-        state.counters["wall_median_ms"] = walls.empty() ? 0 : walls[walls.size() / 2];
-        state.counters["wall_max_ms"] = walls.empty() ? 0 : walls.back();
+        state.counters["cpu_mean_ms"] = mean(frames);
+        state.counters["cpu_p95_ms"] = frames.empty() ? 0 : frames[frames.size() * 95 / 100];
         state.counters["threads"] = offscreen.System()->RasterThreads();
+        const double pictures = static_cast<double>(std::max<std::size_t>(1, walls.size()));
+        state.counters["runs_per_frame"] = static_cast<double>(offscreen.System()->RasterRuns() - runsBefore) / pictures;
+        state.counters["parallel_runs_per_frame"] =
+            static_cast<double>(offscreen.System()->RasterParallelRuns() - parallelBefore) / pictures;
         state.counters["swimmers"] = count("Swimmer");
         state.counters["obstacles"] = count("ObstacleBoat");
         state.counters["coins"] = count("Coin");
@@ -306,9 +317,9 @@ void BusyFrames(benchmark::State& state, bool direct, bool convexFills = true) {
         if (count("Swimmer") != 6 || count("ObstacleBoat") != 4 || count("Coin") != 20 || busy.TrailPoints() != 300 || stats.texts == 0) {
             state.SkipWithError("the frame is not the busy level asked for (6 swimmers, 4 obstacles, 20 coins, 300 route points, the HUD)");
         } else if (direct && convexFills && meanMs > BUSY_TARGET_MS) {
-            const std::string seen = "mean " + std::to_string(meanMs) + " ms, p95 " + std::to_string(frames[frames.size() * 95 / 100]) +
-                                     " ms, max " + std::to_string(frames.back()) + " ms, first " + std::to_string(firstMs) +
-                                     " ms, wall median " + std::to_string(walls[walls.size() / 2]) + " ms, " +
+            const std::string seen = "mean " + std::to_string(meanMs) + " ms, p95 " + std::to_string(walls[walls.size() * 95 / 100]) +
+                                     " ms, max " + std::to_string(walls.back()) + " ms, first " + std::to_string(firstMs) +
+                                     " ms, processor time " + std::to_string(mean(frames)) + " ms, " +
                                      std::to_string(stats.triangles) + " triangles, " + std::to_string(stats.convexFills) +
                                      " convex fills";
             state.SkipWithError(("a busy frame is over the 4 ms target: " + seen).c_str());

@@ -114,6 +114,8 @@ RenderSystem::RenderSystem(Engine::World& world, SDL_Renderer* renderer)
 }
 
 int RenderSystem::RasterThreads() const { return raster_ ? raster_->Threads() : 0; }
+std::uint64_t RenderSystem::RasterRuns() const { return raster_ ? raster_->RunCounts().runs : 0; }
+std::uint64_t RenderSystem::RasterParallelRuns() const { return raster_ ? raster_->RunCounts().parallelRuns : 0; }
 
 SDL_Surface* RenderSystem::SoftwareSurface() const {
     if (!directRaster_) return nullptr;
@@ -378,7 +380,7 @@ void RenderSystem::DrawFrame() {
     SDL_Surface* surface = SoftwareSurface();
     drewDirectly_ = SoftwareRaster::Supports(surface);
     if (drewDirectly_) {
-        if (!raster_) raster_ = std::make_unique<SoftwareRaster>();
+        if (!raster_) raster_ = std::make_unique<SoftwareRaster>(0);
         const ShapeBatch::SoftwareTarget target{raster_.get(), surface, viewport};
         batch_.Flush(renderer_, &target);
     } else {

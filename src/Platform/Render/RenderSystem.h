@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -72,6 +73,9 @@ public:
     bool DrewDirectly() const { return drewDirectly_; }
     // Threads that fill the picture (0 before the first direct frame).
     int RasterThreads() const;
+    // The direct raster's runs so far (once before each texture a frame draws over shapes).
+    std::uint64_t RasterRuns() const;
+    std::uint64_t RasterParallelRuns() const;
 
     void OnRender() override { DrawFrame(); }
     // Draws the current state of the world into the viewport (no present).

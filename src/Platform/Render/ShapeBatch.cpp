@@ -84,6 +84,11 @@ void ShapeBatch::AddTriangle(int i0, int i1, int i2) {
     const bool opaque = !shapeTexture_ && vertices_[static_cast<std::size_t>(i0)].color.a == 255 &&
                         vertices_[static_cast<std::size_t>(i1)].color.a == 255 && vertices_[static_cast<std::size_t>(i2)].color.a == 255;
     std::vector<int>& staged = opaque ? stagedSolid_ : stagedBlended_;
+    for (int i : {i0, i1, i2}) {
+        const float y = vertices_[static_cast<std::size_t>(i)].position.y;
+        stagedMinY_ = std::min(stagedMinY_, y);
+        stagedMaxY_ = std::max(stagedMaxY_, y);
+    }
     staged.push_back(i0);
     staged.push_back(i1);
     staged.push_back(i2);
@@ -92,13 +97,15 @@ void ShapeBatch::AddTriangle(int i0, int i1, int i2) {
 
 void ShapeBatch::Append(const std::vector<int>& triangles, bool opaque, int convex) {
     if (triangles.empty()) return;
-    if (commands_.empty() || commands_.back().texture != shapeTexture_ || commands_.back().clip != clip_ ||
-        commands_.back().blit || commands_.back().opaque != opaque || convex >= 0 || commands_.back().convex >= 0) {
-        commands_.push_back({shapeTexture_, clip_, indices_.size(), 0, std::nullopt, opaque});
-        commands_.back().convex = convex;
-    }
+    // A command a shape: its rows let a software target's bands skip it. Flush joins
+    // neighbours in the same state again where a renderer draws them.
+    commands_.push_back({shapeTexture_, clip_, indices_.size(), 0, std::nullopt, opaque});
+    Command& added = commands_.back();
+    added.convex = convex;
+    added.minY = stagedMinY_;
+    added.maxY = stagedMaxY_;
     indices_.insert(indices_.end(), triangles.begin(), triangles.end());
-    commands_.back().indexCount += triangles.size();
+    added.indexCount = triangles.size();
 }
 
 void ShapeBatch::CommitShape() {
@@ -108,6 +115,8 @@ void ShapeBatch::CommitShape() {
     stagedSolid_.clear();
     stagedBlended_.clear();
     stagedConvex_ = -1;
+    stagedMinY_ = 1e30f;
+    stagedMaxY_ = -1e30f;
 }
 
 void ShapeBatch::CurrentCommand(SDL_Texture* texture) {
@@ -596,6 +605,9 @@ void ShapeBatch::Flush(SDL_Renderer* renderer, const SoftwareTarget* software) {
             targetVertices = shifted_.data();
         }
         const auto direct = [&](const Command& c) { return software && !c.blit && !c.texture && c.convex < 0; };
+        // Shapes for the software target are queued and drawn together (split across the
+        // raster's threads); whatever the renderer draws next must go over them, so the queue
+        // runs before every texture.
         int drawnConvex = -1;
         for (std::size_t i = 0; i < commands_.size(); ++i) {
             const Command& cmd = commands_[i];
@@ -619,8 +631,8 @@ void ShapeBatch::Flush(SDL_Renderer* renderer, const SoftwareTarget* software) {
                     convexInner_[static_cast<std::size_t>(k)] = targetVertices[shape.firstVertex + 2 * k].position;
                     convexOuter_[static_cast<std::size_t>(k)] = targetVertices[shape.firstVertex + 2 * k + 1].position;
                 }
-                software->raster->Convex(software->surface, convexInner_.data(), convexOuter_.data(), convexOuter_.size(),
-                                         shape.colour, clip);
+                software->raster->QueueConvex(software->surface, convexInner_.data(), convexOuter_.data(), convexOuter_.size(),
+                                              shape.colour, clip);
                 ++stats_.convexFills;
                 ++stats_.drawCalls;
                 continue;
@@ -629,23 +641,21 @@ void ShapeBatch::Flush(SDL_Renderer* renderer, const SoftwareTarget* software) {
                 // What the renderer queued must be on the surface before these pixels go over it.
                 if (queued) SDL_RenderFlush(renderer);
                 queued = false;
-                // Solid and blended runs that follow each other go as one: blending an opaque
-                // pixel gives the pixel, and the raster fills uniform opaque spans plainly.
-                std::size_t count = cmd.indexCount;
-                while (i + 1 < commands_.size() && direct(commands_[i + 1]) && commands_[i + 1].clip == cmd.clip &&
-                       commands_[i + 1].firstIndex == cmd.firstIndex + count) {
-                    count += commands_[++i].indexCount;
-                }
+                // Solid runs are blended too: blending an opaque pixel gives the pixel, and the
+                // raster fills uniform opaque spans plainly.
                 const SDL_Rect& vp = software->viewport;
                 SDL_Rect clip = vp;
                 if (cmd.clip) {
                     const SDL_Rect local{vp.x + cmd.clip->x, vp.y + cmd.clip->y, cmd.clip->w, cmd.clip->h};
                     if (!SDL_IntersectRect(&vp, &local, &clip)) continue;
                 }
-                software->raster->Triangles(software->surface, targetVertices, indices_.data() + cmd.firstIndex, count, true, clip);
+                const auto top = static_cast<float>(vp.y);
+                software->raster->QueueTriangles(software->surface, targetVertices, indices_.data() + cmd.firstIndex, cmd.indexCount,
+                                                 true, clip, cmd.minY + top, cmd.maxY + top);
                 ++stats_.drawCalls;
                 continue;
             }
+            if (software) software->raster->Run();
             queued = true;
             if (cmd.clip != applied) {
                 if (cmd.clip) {
@@ -682,6 +692,7 @@ void ShapeBatch::Flush(SDL_Renderer* renderer, const SoftwareTarget* software) {
                                indices_.data() + cmd.firstIndex, static_cast<int>(count));
             ++stats_.drawCalls;
         }
+        if (software) software->raster->Run();
         if (applied) SDL_RenderSetClipRect(renderer, nullptr);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         shifted_.clear();
@@ -696,6 +707,8 @@ void ShapeBatch::Clear() {
     stagedSolid_.clear();
     stagedBlended_.clear();
     stagedConvex_ = -1;
+    stagedMinY_ = 1e30f;
+    stagedMaxY_ = -1e30f;
     convex_.clear();
     shapeTexture_ = nullptr;
 }

@@ -123,6 +123,7 @@ private:
         bool opaque = false;            // drawn without blending (much cheaper in software)
         SDL_Color tint{255, 255, 255, 255};  // of a blit
         int convex = -1;                     // the ConvexShape these triangles draw, if any
+        float minY = 1e30f, maxY = -1e30f;   // the rows its triangles reach (viewport pixels)
     };
     // A one-colour convex shape: its outline moved half a pixel in and out, as vertices
     // first + 2 i (in) and first + 2 i + 1 (out).
@@ -165,6 +166,7 @@ private:
     std::vector<int> stagedSolid_, stagedBlended_;
     bool convexFills_ = true;
     int stagedConvex_ = -1;  // the staged triangles are this ConvexShape
+    float stagedMinY_ = 1e30f, stagedMaxY_ = -1e30f;
     std::vector<ConvexShape> convex_;
     std::vector<SDL_FPoint> convexInner_, convexOuter_;  // one shape's outlines for the raster
     Stats stats_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace Platform::Render {
 
@@ -12,6 +13,17 @@ constexpr int SUB = 256;  // sub-pixel steps: positions are snapped to 1/256 pix
 constexpr std::uint32_t LANES = 0x00FF00FFu;
 // A batch smaller than this (summed bounding boxes, pixels) is not worth waking the workers.
 constexpr std::int64_t PARALLEL_PIXELS = 60000;
+// Pauses a thread spins through before it sleeps (some 50-100 us): longer than the gap between
+// two runs of one frame, far shorter than the gap between frames.
+constexpr int SPIN_LIMIT = 1500;
+
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 // Round half away from zero without the library call (values are far inside int64).
 inline std::int64_t RoundToInt(double v) { return static_cast<std::int64_t>(v + (v >= 0 ? 0.5 : -0.5)); }
@@ -73,79 +85,176 @@ bool SoftwareRaster::Supports(const SDL_Surface* surface) {
 SoftwareRaster::SoftwareRaster(int threads) {
     if (threads <= 0) {
         const unsigned hw = std::thread::hardware_concurrency();
-        threads = static_cast<int>(std::clamp(hw, 1u, 4u));
+        threads = static_cast<int>(std::clamp(hw, 1u, 8u));
     }
-    for (int band = 1; band < threads; ++band) workers_.emplace_back([this, band] { WorkerLoop(band); });
+    for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
 
 SoftwareRaster::~SoftwareRaster() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
+    stop_.store(true);
+    generation_.fetch_add(1);
+    generation_.notify_all();
     for (std::thread& t : workers_) t.join();
 }
 
-void SoftwareRaster::WorkerLoop(int band) {
+void SoftwareRaster::WorkerLoop() {
     std::uint64_t seen = 0;
     for (;;) {
-        Job job;
-        int begin = 0, end = 0;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-            if (stop_) return;
-            seen = generation_;
-            job = job_;
-            begin = job.clip.y + band * rowsPerBand_;
-            end = std::min(begin + rowsPerBand_, job.clip.y + job.clip.h);
+        // A frame runs its queue a few times in quick succession (once before each text or
+        // icon), so a worker stays awake a little while before it sleeps.
+        std::uint64_t now = generation_.load(std::memory_order_acquire);
+        for (int spin = 0; now == seen && spin < SPIN_LIMIT; ++spin) {
+            SpinPause();
+            now = generation_.load(std::memory_order_acquire);
         }
-        if (begin < end) Draw(job, begin, end);
-        {
-            std::lock_guard lock(mutex_);
-            if (--pending_ == 0) done_.notify_one();
+        if (now == seen) {
+            generation_.wait(seen, std::memory_order_acquire);
+            continue;
+        }
+        seen = now;
+        if (stop_.load(std::memory_order_acquire)) return;
+        TakeBands();
+    }
+}
+
+void SoftwareRaster::TakeBands() {
+    for (;;) {
+        const int band = nextBand_.fetch_add(1, std::memory_order_acq_rel);
+        if (band >= bands_) return;
+        DrawBand(band);
+        if (doneBands_.fetch_add(1, std::memory_order_acq_rel) + 1 == bands_) doneBands_.notify_one();
+    }
+}
+
+void SoftwareRaster::DrawBand(int band) const {
+    const int rowBegin = top_ + band * rowsPerBand_;
+    const int rowEnd = std::min(rowBegin + rowsPerBand_, bottom_);
+    for (const Op& op : ops_) {
+        const int from = std::max(rowBegin, op.clip.y), to = std::min(rowEnd, op.clip.y + op.clip.h);
+        if (from >= to) continue;
+        if (op.maxY < static_cast<float>(from) - 1 || op.minY > static_cast<float>(to) + 1) continue;
+        if (op.convex) {
+            DrawConvex(target_, op, from, to);
+        } else {
+            DrawTriangles(target_, op, from, to);
         }
     }
 }
 
-void SoftwareRaster::Triangles(SDL_Surface* target, const SDL_Vertex* vertices, const int* indices, std::size_t indexCount,
-                               bool blend, SDL_Rect clip) {
+void SoftwareRaster::Queue(SDL_Surface* target, const Op& op) {
+    if (target != target_ && !ops_.empty()) Run();
+    target_ = target;
+    ops_.push_back(op);
+}
+
+void SoftwareRaster::QueueTriangles(SDL_Surface* target, const SDL_Vertex* vertices, const int* indices, std::size_t indexCount,
+                                    bool blend, SDL_Rect clip, float minY, float maxY) {
     if (!Supports(target) || !vertices || !indices || indexCount < 3) return;
     const int x0 = std::max(clip.x, 0), y0 = std::max(clip.y, 0);
     const int x1 = std::min(clip.x + clip.w, target->w), y1 = std::min(clip.y + clip.h, target->h);
     if (x1 <= x0 || y1 <= y0) return;
-    Job job{target, vertices, indices, indexCount, blend, SDL_Rect{x0, y0, x1 - x0, y1 - y0}};
-    if (workers_.empty()) {
-        Draw(job, y0, y1);
-        return;
-    }
-    // Only a batch with enough pixels pays for the hand-over.
-    std::int64_t pixels = 0;
-    for (std::size_t i = 0; i + 2 < indexCount && pixels < PARALLEL_PIXELS; i += 3) {
+    Op op;
+    op.blend = blend;
+    op.clip = {x0, y0, x1 - x0, y1 - y0};
+    op.vertices = vertices;
+    op.indices = indices;
+    op.indexCount = indexCount;
+    op.minY = minY;
+    op.maxY = maxY;
+    // Enough of an estimate to know whether the run is worth handing out.
+    for (std::size_t i = 0; i + 2 < indexCount && queuedPixels_ < PARALLEL_PIXELS; i += 3) {
         const SDL_FPoint& p0 = vertices[indices[i]].position;
         const SDL_FPoint& p1 = vertices[indices[i + 1]].position;
         const SDL_FPoint& p2 = vertices[indices[i + 2]].position;
         const float w = std::max({p0.x, p1.x, p2.x}) - std::min({p0.x, p1.x, p2.x});
         const float h = std::max({p0.y, p1.y, p2.y}) - std::min({p0.y, p1.y, p2.y});
-        if (w > 0 && h > 0 && w < 1e6f && h < 1e6f) pixels += static_cast<std::int64_t>(w * h * 0.5f) + 1;
+        if (w > 0 && h > 0 && w < 1e6f && h < 1e6f) queuedPixels_ += static_cast<std::int64_t>(w * h * 0.5f) + 1;
     }
-    const int bands = Threads();
-    if (pixels < PARALLEL_PIXELS || job.clip.h < bands * 8) {
-        Draw(job, y0, y1);
-        return;
+    Queue(target, op);
+}
+
+void SoftwareRaster::QueueConvex(SDL_Surface* target, const SDL_FPoint* inner, const SDL_FPoint* outer, std::size_t count,
+                                 SDL_Color colour, SDL_Rect clip) {
+    if (!Supports(target) || !inner || !outer || count < 3 || colour.a == 0) return;
+    constexpr float LIMIT = 1 << 22;
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const SDL_FPoint& p : {inner[i], outer[i]}) {
+            if (!(std::fabs(p.x) < LIMIT) || !(std::fabs(p.y) < LIMIT)) return;
+        }
+        minX = std::min(minX, outer[i].x);
+        maxX = std::max(maxX, outer[i].x);
+        minY = std::min(minY, outer[i].y);
+        maxY = std::max(maxY, outer[i].y);
     }
-    {
-        std::lock_guard lock(mutex_);
-        job_ = job;
-        rowsPerBand_ = (job.clip.h + bands - 1) / bands;
-        pending_ = static_cast<int>(workers_.size());
-        ++generation_;
+    const int x0 = std::max(clip.x, 0), y0 = std::max(clip.y, 0);
+    const int x1 = std::min(clip.x + clip.w, target->w), y1 = std::min(clip.y + clip.h, target->h);
+    if (x1 <= x0 || y1 <= y0 || maxY < static_cast<float>(y0) - 1 || minY > static_cast<float>(y1) + 1) return;
+    Op op;
+    op.convex = true;
+    op.clip = {x0, y0, x1 - x0, y1 - y0};
+    op.firstPoint = outer_.size();
+    op.count = count;
+    op.colour = colour;
+    op.minY = minY;
+    op.maxY = maxY;
+    inner_.insert(inner_.end(), inner, inner + count);
+    outer_.insert(outer_.end(), outer, outer + count);
+    queuedPixels_ += static_cast<std::int64_t>((maxX - minX) * (maxY - minY)) + 1;
+    Queue(target, op);
+}
+
+void SoftwareRaster::Run() {
+    if (ops_.empty()) return;
+    top_ = target_->h;
+    bottom_ = 0;
+    for (const Op& op : ops_) {
+        top_ = std::min(top_, op.clip.y);
+        bottom_ = std::max(bottom_, op.clip.y + op.clip.h);
     }
-    wake_.notify_all();
-    Draw(job, y0, std::min(y0 + rowsPerBand_, y1));
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return pending_ == 0; });
+    const int rows = bottom_ - top_;
+    ++counts_.runs;
+    if (workers_.empty() || queuedPixels_ < PARALLEL_PIXELS || rows < 16) {
+        bands_ = 1;
+        rowsPerBand_ = rows;
+        DrawBand(0);
+    } else {
+        // More bands than threads, taken as they come, so a band heavy with interface does not
+        // hold the others up.
+        ++counts_.parallelRuns;
+        bands_ = std::min(Threads() * 2, std::max(1, rows / 8));
+        rowsPerBand_ = (rows + bands_ - 1) / bands_;
+        doneBands_.store(0, std::memory_order_relaxed);
+        nextBand_.store(0, std::memory_order_release);
+        generation_.fetch_add(1, std::memory_order_release);
+        generation_.notify_all();
+        TakeBands();
+        for (int spin = 0;; ++spin) {
+            const int done = doneBands_.load(std::memory_order_acquire);
+            if (done >= bands_) break;
+            if (spin < SPIN_LIMIT) {
+                SpinPause();
+            } else {
+                doneBands_.wait(done, std::memory_order_acquire);
+            }
+        }
+    }
+    ops_.clear();
+    inner_.clear();
+    outer_.clear();
+    queuedPixels_ = 0;
+}
+
+void SoftwareRaster::Triangles(SDL_Surface* target, const SDL_Vertex* vertices, const int* indices, std::size_t indexCount,
+                               bool blend, SDL_Rect clip) {
+    QueueTriangles(target, vertices, indices, indexCount, blend, clip);
+    Run();
+}
+
+void SoftwareRaster::Convex(SDL_Surface* target, const SDL_FPoint* inner, const SDL_FPoint* outer, std::size_t count,
+                            SDL_Color colour, SDL_Rect clip) {
+    QueueConvex(target, inner, outer, count, colour, clip);
+    Run();
 }
 
 namespace {
@@ -206,21 +315,14 @@ RowSpan SpanAt(const std::vector<HalfPlane>& planes, float y, bool crossing = fa
 
 }  // namespace
 
-void SoftwareRaster::Convex(SDL_Surface* target, const SDL_FPoint* inner, const SDL_FPoint* outer, std::size_t count,
-                            SDL_Color colour, SDL_Rect clip) {
-    if (!Supports(target) || !inner || !outer || count < 3 || colour.a == 0) return;
-    constexpr float LIMIT = 1 << 22;
-    float minY = 1e30f, maxY = -1e30f;
-    for (std::size_t i = 0; i < count; ++i) {
-        for (const SDL_FPoint& p : {inner[i], outer[i]}) {
-            if (!(std::fabs(p.x) < LIMIT) || !(std::fabs(p.y) < LIMIT)) return;
-        }
-        minY = std::min(minY, outer[i].y);
-        maxY = std::max(maxY, outer[i].y);
-    }
-    const int x0 = std::max(clip.x, 0), y0 = std::max(clip.y, 0);
-    const int x1 = std::min(clip.x + clip.w, target->w), y1 = std::min(clip.y + clip.h, target->h);
-    if (x1 <= x0 || y1 <= y0) return;
+void SoftwareRaster::DrawConvex(SDL_Surface* target, const Op& op, int rowBegin, int rowEnd) const {
+    const SDL_FPoint* inner = inner_.data() + op.firstPoint;
+    const SDL_FPoint* outer = outer_.data() + op.firstPoint;
+    const std::size_t count = op.count;
+    const SDL_Color colour = op.colour;
+    const float minY = op.minY, maxY = op.maxY;
+    const int x0 = op.clip.x, y0 = rowBegin;
+    const int x1 = op.clip.x + op.clip.w, y1 = rowEnd;
 
     // The true outline lies half way between the two: its edges give the fade.
     // Scratch kept between calls (a frame has thousands of shapes).
@@ -293,17 +395,23 @@ void SoftwareRaster::Convex(SDL_Surface* target, const SDL_FPoint* inner, const 
     }
 }
 
-void SoftwareRaster::Draw(const Job& job, int rowBegin, int rowEnd) {
-    const Layout layout(job.target->format);
-    auto* base = static_cast<Uint8*>(job.target->pixels);
-    const int pitch = job.target->pitch;
+void SoftwareRaster::DrawTriangles(SDL_Surface* target, const Op& job, int rowBegin, int rowEnd) {
+    const Layout layout(target->format);
+    auto* base = static_cast<Uint8*>(target->pixels);
+    const int pitch = target->pitch;
     const int clipX0 = job.clip.x, clipX1 = job.clip.x + job.clip.w;
+    const float bandTop = static_cast<float>(rowBegin) - 1.0f, bandBottom = static_cast<float>(rowEnd) + 1.0f;
     constexpr float LIMIT = 1 << 22;  // pixels; anything further out is not drawn
     constexpr std::int32_t TOP = 255 << 16;
     constexpr double FIXED = 65536.0;
 
     for (std::size_t t = 0; t + 2 < job.indexCount; t += 3) {
         const SDL_Vertex* v[3] = {&job.vertices[job.indices[t]], &job.vertices[job.indices[t + 1]], &job.vertices[job.indices[t + 2]]};
+        // Most triangles of a frame lie outside any one band: skip them before any set-up.
+        if ((v[0]->position.y < bandTop && v[1]->position.y < bandTop && v[2]->position.y < bandTop) ||
+            (v[0]->position.y > bandBottom && v[1]->position.y > bandBottom && v[2]->position.y > bandBottom)) {
+            continue;
+        }
         if (job.blend && v[0]->color.a == 0 && v[1]->color.a == 0 && v[2]->color.a == 0) continue;
         bool finite = true;
         for (const SDL_Vertex* p : v) {
@@ -337,7 +445,7 @@ void SoftwareRaster::Draw(const Job& job, int rowBegin, int rowEnd) {
         // on the left, edges that fall on the right; flat ones keep or drop whole rows.
         struct Walk {
             std::int64_t k, m, dm;
-            double at, step;  // the crossing column and its change a row
+            double at, inv;  // the crossing column, worked out afresh each row from m
         };
         Walk left[3], right[3], flat[3];
         int nLeft = 0, nRight = 0, nFlat = 0;
@@ -352,11 +460,13 @@ void SoftwareRaster::Draw(const Job& job, int rowBegin, int rowEnd) {
             }
             const double inv = -1.0 / static_cast<double>(w.k);
             w.at = static_cast<double>(w.m) * inv;
-            w.step = static_cast<double>(w.dm) * inv;
+            w.inv = inv;
             (w.k > 0 ? left[nLeft++] : right[nRight++]) = w;
         }
 
-        // Colour planes over the pixel grid, in 16.16 fixed point, at column pxBegin.
+        // Colour planes over the pixel grid, in 16.16 fixed point, at column pxBegin of the
+        // triangle's own first row (not the band's), so bands get the very same values.
+        const std::int64_t pyTop = -((SUB / 2 - minY) >> 8);
         const SDL_Color& c0 = v[0]->color;
         const SDL_Color& c1 = v[1]->color;
         const SDL_Color& c2 = v[2]->color;
@@ -372,7 +482,7 @@ void SoftwareRaster::Draw(const Job& job, int rowBegin, int rowEnd) {
             const double ex1 = static_cast<double>(X[1] - X[0]) / SUB, ey1 = static_cast<double>(Y[1] - Y[0]) / SUB;
             const double ex2 = static_cast<double>(X[2] - X[0]) / SUB, ey2 = static_cast<double>(Y[2] - Y[0]) / SUB;
             const double inv = FIXED / (ex1 * ey2 - ex2 * ey1);
-            const double cx = pxBegin + 0.5 - static_cast<double>(X[0]) / SUB, cy = pyBegin + 0.5 - static_cast<double>(Y[0]) / SUB;
+            const double cx = pxBegin + 0.5 - static_cast<double>(X[0]) / SUB, cy = static_cast<double>(pyTop) + 0.5 - static_cast<double>(Y[0]) / SUB;
             const Uint8 ch0[4] = {c0.r, c0.g, c0.b, c0.a}, ch1[4] = {c1.r, c1.g, c1.b, c1.a}, ch2[4] = {c2.r, c2.g, c2.b, c2.a};
             for (int k = firstPlane; k < 4; ++k) {
                 const double d1 = ch1[k] - ch0[k], d2 = ch2[k] - ch0[k];
@@ -406,7 +516,7 @@ void SoftwareRaster::Draw(const Job& job, int rowBegin, int rowEnd) {
                 c -= (c > pxBegin) & (w.k * (c - 1) + w.m > 0);
                 lo = std::max(lo, c);
                 w.m += w.dm;
-                w.at += w.step;
+                w.at = static_cast<double>(w.m) * w.inv;
             }
             for (int i = 0; i < nRight; ++i) {
                 Walk& w = right[i];
@@ -418,13 +528,12 @@ void SoftwareRaster::Draw(const Job& job, int rowBegin, int rowEnd) {
                 c += (c < pxEnd) & (w.k * c + w.m > 0);
                 hi = std::min(hi, c);
                 w.m += w.dm;
-                w.at += w.step;
+                w.at = static_cast<double>(w.m) * w.inv;
             }
             double spanValue[4] = {0, 0, 0, 0};
             if (!uniform) {
                 for (int k = firstPlane; k < 4; ++k) {
-                    spanValue[k] = rowValue[k];
-                    rowValue[k] += dyValue[k];
+                    spanValue[k] = rowValue[k] + dyValue[k] * static_cast<double>(py - pyTop);
                 }
             }
             if (empty || lo >= hi) continue;

@@ -9,17 +9,17 @@
 // interpolated per vertex, blending is "source over" with the destination's alpha kept as
 // SDL keeps it (a' = a_src + a_dst (1 - a_src)).
 //
-// Large batches can be split across worker threads by bands of rows: every band draws the same
-// triangles in the same order, clipped to its rows, so the picture does not depend on the split.
-// Every band sets up every triangle, so bands cost processor time; the game draws with one.
+// A frame's shapes are queued and drawn together, split into bands of rows that the worker
+// threads and the caller take in turn: every band draws the queued shapes in their order,
+// clipped to its rows, and every pixel is worked out from the shape alone (never stepped from
+// where the band starts), so the picture does not depend on the split. Textures still go
+// through the renderer: the caller runs the queue before each one.
 #pragma once
 
 #include <SDL.h>
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
-#include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,7 +27,8 @@ namespace Platform::Render {
 
 class SoftwareRaster {
 public:
-    // `threads` 0 picks from the machine (at most 4 bands: the frame is small).
+    // `threads` 0 picks from the machine (at most 8: the frame is small), 1 draws on the
+    // caller's thread alone.
     explicit SoftwareRaster(int threads = 1);
     ~SoftwareRaster();
     SoftwareRaster(const SoftwareRaster&) = delete;
@@ -38,7 +39,7 @@ public:
 
     // Draws `indexCount` / 3 triangles of `vertices` (positions in target pixels) into
     // `target`, inside `clip` (target pixels; it is cut to the surface). `blend` false replaces
-    // the pixels (solid parts, all vertices opaque).
+    // the pixels (solid parts, all vertices opaque). Runs what was queued first.
     void Triangles(SDL_Surface* target, const SDL_Vertex* vertices, const int* indices, std::size_t indexCount, bool blend,
                    SDL_Rect clip);
 
@@ -50,28 +51,60 @@ public:
     void Convex(SDL_Surface* target, const SDL_FPoint* inner, const SDL_FPoint* outer, std::size_t count, SDL_Color colour,
                 SDL_Rect clip);
 
+    // The same two, queued for `target` and drawn by Run, in order. Triangles' vertices and
+    // indices must stay as they are until then; convex outlines are copied. `minY` and `maxY`,
+    // when known, bound the triangles' rows (target pixels) so bands that cannot meet them skip
+    // them whole.
+    void QueueTriangles(SDL_Surface* target, const SDL_Vertex* vertices, const int* indices, std::size_t indexCount, bool blend,
+                        SDL_Rect clip, float minY = -1e30f, float maxY = 1e30f);
+    void QueueConvex(SDL_Surface* target, const SDL_FPoint* inner, const SDL_FPoint* outer, std::size_t count, SDL_Color colour,
+                     SDL_Rect clip);
+    // Draws everything queued and empties the queue; returns once every pixel is in place.
+    void Run();
+
     int Threads() const { return static_cast<int>(workers_.size()) + 1; }
+    // Runs since construction, and how many of them were split across the threads.
+    struct Counts {
+        std::uint64_t runs = 0, parallelRuns = 0;
+    };
+    Counts RunCounts() const { return counts_; }
 
 private:
-    struct Job {
-        SDL_Surface* target = nullptr;
+    struct Op {
+        bool convex = false;
+        bool blend = false;
+        SDL_Rect clip{};  // cut to the target
+        // Triangles
         const SDL_Vertex* vertices = nullptr;
         const int* indices = nullptr;
         std::size_t indexCount = 0;
-        bool blend = false;
-        SDL_Rect clip{};
+        // Convex: points [firstPoint, firstPoint + count) of inner_ and outer_
+        std::size_t firstPoint = 0, count = 0;
+        SDL_Color colour{};
+        float minY = 0, maxY = 0;  // the outline's rows
     };
-    static void Draw(const Job& job, int rowBegin, int rowEnd);
-    void WorkerLoop(int band);
+    void Queue(SDL_Surface* target, const Op& op);
+    void DrawBand(int band) const;
+    void TakeBands();
+    void WorkerLoop();
+
+    static void DrawTriangles(SDL_Surface* target, const Op& job, int rowBegin, int rowEnd);
+    void DrawConvex(SDL_Surface* target, const Op& op, int rowBegin, int rowEnd) const;
+
+    SDL_Surface* target_ = nullptr;
+    std::vector<Op> ops_;
+    std::vector<SDL_FPoint> inner_, outer_;
+    std::int64_t queuedPixels_ = 0;  // an estimate, to tell whether waking the workers pays
+    Counts counts_;
 
     std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    Job job_;
-    int rowsPerBand_ = 0;
-    std::uint64_t generation_ = 0;
-    int pending_ = 0;
-    bool stop_ = false;
+    // One run: bands_ bands of rowsPerBand_ rows from top_; bands are taken from nextBand_ and
+    // counted into doneBands_. generation_ wakes the workers, stop_ ends them.
+    int bands_ = 0, rowsPerBand_ = 0, top_ = 0, bottom_ = 0;
+    std::atomic<int> nextBand_{0};
+    std::atomic<int> doneBands_{0};
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<bool> stop_{false};
 };
 
 }  // namespace Platform::Render

@@ -146,21 +146,43 @@ TEST(SoftwareRasterTest, KeepsToTheClipAndTheViewport) {
     EXPECT_EQ(outside, 0);
 }
 
-TEST(SoftwareRasterTest, BandsOfWorkersGiveTheSamePicture) {
-    auto draw = [](ShapeBatch& b) {
-        for (int i = 0; i < 60; ++i) {
-            b.Circle({30.0f + (i * 37) % 300, 20.0f + (i * 53) % 460}, 20.0f + i % 17, {i / 60.0f, 0.5f, 1 - i / 60.0f, 0.6f});
-        }
-        b.RoundedRectGradient(10, 10, 320, 460, 30, {1, 1, 1, 0.3f}, {0, 0, 0, 0.5f});
-        b.CircleGradient({170, 240}, 90, {1, 1, 0, 0.8f}, {0, 1, 1, 0.4f});  // triangles, whatever the fills
+TEST(SoftwareRasterTest, BandsOfWorkersGiveTheSamePictureAndKeepTexturesInTheirPlaceInTheOrder) {
+    // A texture the renderer copies between two layers of shapes: the shapes queued before it
+    // must be under it, those after it over it, however the rows are split.
+    SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(red, nullptr, SDL_MapRGBA(red->format, 255, 0, 0, 255));
+    auto draw = [red](SDL_Renderer* renderer) {
+        return [red, renderer](ShapeBatch& b) {
+            for (int i = 0; i < 60; ++i) {
+                b.Circle({30.0f + (i * 37) % 300, 20.0f + (i * 53) % 460}, 20.0f + i % 17, {i / 60.0f, 0.5f, 1 - i / 60.0f, 0.6f});
+            }
+            b.RoundedRectGradient(10, 10, 320, 460, 30, {1, 1, 1, 0.3f}, {0, 0, 0, 0.5f});
+            b.CircleGradient({170, 240}, 90, {1, 1, 0, 0.8f}, {0, 1, 1, 0.4f});  // triangles, whatever the fills
+            SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, red);
+            b.Blit(texture, 150, 300, 40, 40);
+            b.RoundedRect(170, 320, 100, 100, 0, {0, 0, 1, 1});  // over the texture's lower right quarter
+            b.Capsule({20, 30}, {320, 450}, 6, {0, 1, 0, 0.7f});
+        };
     };
-    SoftwareRaster one(1), four(4);
+    SoftwareRaster one(1), four(4), eight(8);
     ASSERT_EQ(four.Threads(), 4);
-    Picture a(340, 480), b(340, 480);
-    a.Draw(draw, &one);
-    b.Draw(draw, &four);
+    Picture a(340, 480), b(340, 480), c(340, 480);
+    a.Draw(draw(a.renderer), &one);
+    b.Draw(draw(b.renderer), &four);
+    c.Draw(draw(c.renderer), &eight);
+    EXPECT_GT(four.RunCounts().parallelRuns, 0u);
     const std::size_t bytes = static_cast<std::size_t>(a.surface->pitch) * 480;
     EXPECT_EQ(0, std::memcmp(a.surface->pixels, b.surface->pixels, bytes));
+    EXPECT_EQ(0, std::memcmp(a.surface->pixels, c.surface->pixels, bytes));
+    for (const Picture* p : {&a, &b}) {
+        const Uint8* texture = p->Pixel(160, 310);  // red over the shapes before it
+        EXPECT_EQ(texture[0], 255);
+        EXPECT_EQ(texture[1], 0);
+        const Uint8* over = p->Pixel(180, 330);  // the blue square after it
+        EXPECT_EQ(over[0], 0);
+        EXPECT_EQ(over[2], 255);
+    }
+    SDL_FreeSurface(red);
 }
 
 // One-colour convex shapes are filled per pixel rather than through their ramp triangles: the
