@@ -37,6 +37,19 @@ using Platform::Engine::Vector2;
 
 namespace {
 
+// The window's area outside the game's viewport, in the current draw colour.
+void FillBars(SDL_Renderer* renderer, const Display::Area& v) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    const SDL_Rect bars[4] = {{0, 0, w, v.y},
+                              {0, v.y + v.height, w, h - (v.y + v.height)},
+                              {0, v.y, v.x, v.height},
+                              {v.x + v.width, v.y, w - (v.x + v.width), v.height}};
+    for (const SDL_Rect& r : bars) {
+        if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer, &r);
+    }
+}
+
 // The game sees its viewport as its screen: the interface and the camera lay out in it.
 void ApplyViewport(const Display::Area& viewport) {
     if (viewport.width <= 0 || viewport.height <= 0) return;
@@ -172,10 +185,15 @@ int WindowDriver::Run(const Options& options) {
                 const Uint64 now = SDL_GetPerformanceCounter();
                 const float dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / frequency), 0.0f, MAX_FRAME_SECONDS);
                 last = now;
-                // The bars around the game's picture.
+                // The bars around the game's picture. A software frame fills only them (the
+                // sea covers the rest; clearing the whole window cost a millisecond a frame).
                 SDL_RenderSetViewport(window->Renderer(), nullptr);
                 SDL_SetRenderDrawColor(window->Renderer(), 6, 32, 58, 255);
-                SDL_RenderClear(window->Renderer());
+                if (render.DrewDirectly()) {
+                    FillBars(window->Renderer(), viewport);
+                } else {
+                    SDL_RenderClear(window->Renderer());
+                }
                 script.Feed(app, app.World().TimeSeconds(), shoot);
                 HeadlessDriver::StepAutopilot(app);
                 app.Frame(dt);

@@ -40,10 +40,9 @@ void OffscreenRenderer::Render(Engine::World& world) {
     }
     system_->SetDirectRaster(directRaster_);
     system_->Batch().SetConvexFills(convexFills_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    // No clear: the sea paints every pixel of the frame first, opaque (clearing 2 MB through
+    // the renderer cost a fifth of a busy frame).
     SDL_RenderSetViewport(renderer_, nullptr);
-    SDL_RenderClear(renderer_);
     system_->SetViewport({0, 0, width_, height_});
     system_->DrawFrame();
     SDL_RenderPresent(renderer_);

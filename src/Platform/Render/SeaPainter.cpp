@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/Render/ArtColour.h"
+#include "Platform/Render/KeptPixels.h"
 #include "Platform/Render/Palette.h"
 #include "Platform/Render/ShapeBatch.h"
 
@@ -15,7 +16,7 @@ using Engine::Color;
 using Engine::Vector2;
 
 SeaPainter::~SeaPainter() {
-    if (background_) SDL_DestroyTexture(background_);
+    KeptPixels::Destroy(background_);
 }
 
 namespace {
@@ -46,7 +47,7 @@ Color SeaPainter::StillWater(const Palette& palette, float u, float vv, float w,
 SDL_Texture* SeaPainter::Background(const Palette& palette, int width, int height) {
     if (!renderer_ || width <= 0 || height <= 0) return nullptr;
     if (background_ && backgroundW_ == width && backgroundH_ == height && backgroundPalette_ == palette.Generation()) return background_;
-    if (background_) SDL_DestroyTexture(background_);
+    KeptPixels::Destroy(background_);
     background_ = nullptr;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return nullptr;
@@ -63,8 +64,8 @@ SDL_Texture* SeaPainter::Background(const Palette& palette, int width, int heigh
             px[3] = 255;
         }
     }
-    background_ = SDL_CreateTextureFromSurface(renderer_, surface);
-    SDL_FreeSurface(surface);
+    // Pixels kept: a software target copies them straight into its frame.
+    background_ = KeptPixels::Create(renderer_, surface);
     if (background_) SDL_SetTextureBlendMode(background_, SDL_BLENDMODE_NONE);
     backgroundW_ = width;
     backgroundH_ = height;

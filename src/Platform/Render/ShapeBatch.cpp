@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/Render/KeptPixels.h"
 #include "Platform/Render/SoftwareRaster.h"
 
 namespace Platform::Render {
@@ -654,6 +655,29 @@ void ShapeBatch::Flush(SDL_Renderer* renderer, const SoftwareTarget* software) {
                                                  true, clip, cmd.minY + top, cmd.maxY + top);
                 ++stats_.drawCalls;
                 continue;
+            }
+            if (software && cmd.blit) {
+                // A picture whose pixels are kept, copied one to one: the raster draws it in
+                // its bands, in order, and the shapes around it stay in one run.
+                const SDL_Surface* pixels = KeptPixels::Of(cmd.texture);
+                const SDL_FRect& r = *cmd.blit;
+                const bool white = cmd.tint.r == 255 && cmd.tint.g == 255 && cmd.tint.b == 255 && cmd.tint.a == 255;
+                if (pixels && std::fabs(r.w - static_cast<float>(pixels->w)) < 0.01f && std::fabs(r.h - static_cast<float>(pixels->h)) < 0.01f &&
+                    (!cmd.opaque || white)) {
+                    if (queued) SDL_RenderFlush(renderer);
+                    queued = false;
+                    const SDL_Rect& vp = software->viewport;
+                    SDL_Rect clip = vp;
+                    if (cmd.clip) {
+                        const SDL_Rect local{vp.x + cmd.clip->x, vp.y + cmd.clip->y, cmd.clip->w, cmd.clip->h};
+                        if (!SDL_IntersectRect(&vp, &local, &clip)) continue;
+                    }
+                    // Placed as the renderer places a copy: the position cut to whole pixels.
+                    software->raster->QueueImage(software->surface, pixels, static_cast<int>(static_cast<float>(vp.x) + r.x),
+                                                 static_cast<int>(static_cast<float>(vp.y) + r.y), !cmd.opaque, cmd.tint, clip);
+                    ++stats_.drawCalls;
+                    continue;
+                }
             }
             if (software) software->raster->Run();
             queued = true;

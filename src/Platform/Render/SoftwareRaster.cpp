@@ -100,8 +100,7 @@ SoftwareRaster::~SoftwareRaster() {
 void SoftwareRaster::WorkerLoop() {
     std::uint64_t seen = 0;
     for (;;) {
-        // A frame runs its queue a few times in quick succession (once before each text or
-        // icon), so a worker stays awake a little while before it sleeps.
+        // Awake a little while after a run (another may follow at once), then asleep.
         std::uint64_t now = generation_.load(std::memory_order_acquire);
         for (int spin = 0; now == seen && spin < SPIN_LIMIT; ++spin) {
             SpinPause();
@@ -119,10 +118,11 @@ void SoftwareRaster::WorkerLoop() {
 
 void SoftwareRaster::TakeBands() {
     for (;;) {
-        const int band = nextBand_.fetch_add(1, std::memory_order_acq_rel);
-        if (band >= bands_) return;
+        const std::uint64_t ticket = ticket_.fetch_add(1, std::memory_order_acq_rel);
+        const int band = static_cast<int>(ticket & 0xFFFF), bands = static_cast<int>((ticket >> 16) & 0xFFFF);
+        if (band >= bands) return;
         DrawBand(band);
-        if (doneBands_.fetch_add(1, std::memory_order_acq_rel) + 1 == bands_) doneBands_.notify_one();
+        if (doneBands_.fetch_add(1, std::memory_order_acq_rel) + 1 == bands) doneBands_.notify_one();
     }
 }
 
@@ -133,7 +133,9 @@ void SoftwareRaster::DrawBand(int band) const {
         const int from = std::max(rowBegin, op.clip.y), to = std::min(rowEnd, op.clip.y + op.clip.h);
         if (from >= to) continue;
         if (op.maxY < static_cast<float>(from) - 1 || op.minY > static_cast<float>(to) + 1) continue;
-        if (op.convex) {
+        if (op.image) {
+            DrawImage(target_, op, from, to);
+        } else if (op.convex) {
             DrawConvex(target_, op, from, to);
         } else {
             DrawTriangles(target_, op, from, to);
@@ -204,6 +206,64 @@ void SoftwareRaster::QueueConvex(SDL_Surface* target, const SDL_FPoint* inner, c
     Queue(target, op);
 }
 
+void SoftwareRaster::QueueImage(SDL_Surface* target, const SDL_Surface* source, int x, int y, bool blend, SDL_Color tint,
+                                SDL_Rect clip) {
+    if (!Supports(target) || !Supports(source) || (blend && tint.a == 0)) return;
+    const int x0 = std::max({clip.x, 0, x}), y0 = std::max({clip.y, 0, y});
+    const int x1 = std::min({clip.x + clip.w, target->w, x + source->w}), y1 = std::min({clip.y + clip.h, target->h, y + source->h});
+    if (x1 <= x0 || y1 <= y0) return;
+    Op op;
+    op.image = source;
+    op.imageX = x;
+    op.imageY = y;
+    op.blend = blend;
+    op.tint = tint;
+    op.clip = {x0, y0, x1 - x0, y1 - y0};
+    op.minY = static_cast<float>(y0);
+    op.maxY = static_cast<float>(y1);
+    queuedPixels_ += static_cast<std::int64_t>(x1 - x0) * (y1 - y0);
+    Queue(target, op);
+}
+
+void SoftwareRaster::DrawImage(SDL_Surface* target, const Op& op, int rowBegin, int rowEnd) {
+    const SDL_Surface* source = op.image;
+    const Layout from(source->format), to(target->format);
+    const bool sourceAlpha = source->format->Amask != 0;
+    const bool sameFormat = source->format->format == target->format->format;
+    const int x0 = op.clip.x, x1 = op.clip.x + op.clip.w;
+    const SDL_Color tint = op.tint;
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    // x * t / 255, rounded, as the renderer's colour and alpha modulation works it out.
+    const auto scale = [](std::uint32_t v, std::uint32_t t) { return (v * t + 127) / 255; };
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(source->pixels) +
+                                                                 static_cast<std::ptrdiff_t>(y - op.imageY) * source->pitch) -
+                         op.imageX;
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(target->pixels) + static_cast<std::ptrdiff_t>(y) * target->pitch);
+        if (!op.blend && sameFormat) {
+            std::memcpy(out + x0, in + x0, static_cast<std::size_t>(x1 - x0) * 4);
+            continue;
+        }
+        for (int x = x0; x < x1; ++x) {
+            const std::uint32_t p = in[x];
+            std::uint32_t r = (p >> from.r) & 255, g = (p >> from.g) & 255, b = (p >> from.b) & 255;
+            std::uint32_t a = sourceAlpha ? (p >> from.a) & 255 : 255;
+            if (!op.blend) {
+                out[x] = to.Pack(r, g, b, a);
+                continue;
+            }
+            if (tint.a != 255) a = scale(a, tint.a);
+            if (a == 0) continue;
+            if (tinted) {
+                r = scale(r, tint.r);
+                g = scale(g, tint.g);
+                b = scale(b, tint.b);
+            }
+            out[x] = a == 255 ? to.Pack(r, g, b, 255) : Blend(to.Pack(r, g, b, 255), out[x], a);
+        }
+    }
+}
+
 void SoftwareRaster::Run() {
     if (ops_.empty()) return;
     top_ = target_->h;
@@ -215,23 +275,23 @@ void SoftwareRaster::Run() {
     const int rows = bottom_ - top_;
     ++counts_.runs;
     if (workers_.empty() || queuedPixels_ < PARALLEL_PIXELS || rows < 16) {
-        bands_ = 1;
         rowsPerBand_ = rows;
         DrawBand(0);
     } else {
-        // More bands than threads, taken as they come, so a band heavy with interface does not
-        // hold the others up.
+        // Many more bands than threads, taken as they come, so that a band heavy with models
+        // or interface does not hold the others up.
         ++counts_.parallelRuns;
-        bands_ = std::min(Threads() * 2, std::max(1, rows / 8));
-        rowsPerBand_ = (rows + bands_ - 1) / bands_;
+        const int bands = std::min(Threads() * 4, std::max(1, rows / 8));
+        rowsPerBand_ = (rows + bands - 1) / bands;
         doneBands_.store(0, std::memory_order_relaxed);
-        nextBand_.store(0, std::memory_order_release);
+        ticket_.store((static_cast<std::uint64_t>(++runNumber_) << 32) | (static_cast<std::uint64_t>(bands) << 16),
+                      std::memory_order_release);
         generation_.fetch_add(1, std::memory_order_release);
         generation_.notify_all();
         TakeBands();
         for (int spin = 0;; ++spin) {
             const int done = doneBands_.load(std::memory_order_acquire);
-            if (done >= bands_) break;
+            if (done >= bands) break;
             if (spin < SPIN_LIMIT) {
                 SpinPause();
             } else {

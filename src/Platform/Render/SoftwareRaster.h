@@ -59,6 +59,12 @@ public:
                         SDL_Rect clip, float minY = -1e30f, float maxY = 1e30f);
     void QueueConvex(SDL_Surface* target, const SDL_FPoint* inner, const SDL_FPoint* outer, std::size_t count, SDL_Color colour,
                      SDL_Rect clip);
+    // A picture copied one to one with its top-left pixel at (x, y) of the target: replacing
+    // what is there when `blend` is false (the tint must then be white), else "source over"
+    // with its colour multiplied by the tint and its alpha by tint.a, as the renderer draws a
+    // tinted texture. `source` (a format Supports takes) must stay as it is until Run.
+    void QueueImage(SDL_Surface* target, const SDL_Surface* source, int x, int y, bool blend, SDL_Color tint, SDL_Rect clip);
+
     // Draws everything queued and empties the queue; returns once every pixel is in place.
     void Run();
 
@@ -72,6 +78,9 @@ public:
 private:
     struct Op {
         bool convex = false;
+        const SDL_Surface* image = nullptr;  // an image, at (imageX, imageY), tinted
+        int imageX = 0, imageY = 0;
+        SDL_Color tint{255, 255, 255, 255};
         bool blend = false;
         SDL_Rect clip{};  // cut to the target
         // Triangles
@@ -81,7 +90,7 @@ private:
         // Convex: points [firstPoint, firstPoint + count) of inner_ and outer_
         std::size_t firstPoint = 0, count = 0;
         SDL_Color colour{};
-        float minY = 0, maxY = 0;  // the outline's rows
+        float minY = 0, maxY = 0;  // the rows it can reach
     };
     void Queue(SDL_Surface* target, const Op& op);
     void DrawBand(int band) const;
@@ -90,6 +99,7 @@ private:
 
     static void DrawTriangles(SDL_Surface* target, const Op& job, int rowBegin, int rowEnd);
     void DrawConvex(SDL_Surface* target, const Op& op, int rowBegin, int rowEnd) const;
+    static void DrawImage(SDL_Surface* target, const Op& op, int rowBegin, int rowEnd);
 
     SDL_Surface* target_ = nullptr;
     std::vector<Op> ops_;
@@ -98,10 +108,13 @@ private:
     Counts counts_;
 
     std::vector<std::thread> workers_;
-    // One run: bands_ bands of rowsPerBand_ rows from top_; bands are taken from nextBand_ and
-    // counted into doneBands_. generation_ wakes the workers, stop_ ends them.
-    int bands_ = 0, rowsPerBand_ = 0, top_ = 0, bottom_ = 0;
-    std::atomic<int> nextBand_{0};
+    // One run: bands of rowsPerBand_ rows from top_ to bottom_. The ticket holds the run's
+    // number (bits 32-63), its band count (16-31) and the next band to take (0-15), so a worker
+    // that comes late reads nothing of a run but the ticket. Bands drawn are counted into
+    // doneBands_; generation_ wakes the workers, stop_ ends them.
+    int rowsPerBand_ = 0, top_ = 0, bottom_ = 0;
+    std::uint32_t runNumber_ = 0;
+    std::atomic<std::uint64_t> ticket_{0};
     std::atomic<int> doneBands_{0};
     std::atomic<std::uint64_t> generation_{0};
     std::atomic<bool> stop_{false};

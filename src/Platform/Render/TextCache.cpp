@@ -5,18 +5,20 @@
 #include <algorithm>
 #include <vector>
 
+#include "Platform/Render/KeptPixels.h"
+
 namespace Platform::Render {
 
 TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 TextCache::~TextCache() {
     for (auto& [key, entry] : pictures_) {
-        if (entry.picture.texture) SDL_DestroyTexture(entry.picture.texture);
+        KeptPixels::Destroy(entry.picture.texture);
     }
 }
 
 void TextCache::Drop(std::map<Key, Entry>::iterator it) {
-    if (it->second.picture.texture) SDL_DestroyTexture(it->second.picture.texture);
+    KeptPixels::Destroy(it->second.picture.texture);
     pictures_.erase(it);
 }
 
@@ -41,10 +43,9 @@ TextCache::Picture TextCache::Get(const std::string& text, int pixelSize, bool b
         SDL_Surface* surface =
             TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(std::max(wrapWidth, 0)));
         if (surface) {
-            entry.picture.texture = SDL_CreateTextureFromSurface(renderer_, surface);
             entry.picture.width = surface->w;
             entry.picture.height = surface->h;
-            SDL_FreeSurface(surface);
+            entry.picture.texture = KeptPixels::Create(renderer_, surface);
             if (entry.picture.texture) SDL_SetTextureBlendMode(entry.picture.texture, SDL_BLENDMODE_BLEND);
         }
     }

@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Platform/Render/KeptPixels.h"
 #include "Platform/Render/ShapeBatch.h"
 
 namespace Platform::Render {
@@ -183,6 +185,72 @@ TEST(SoftwareRasterTest, BandsOfWorkersGiveTheSamePictureAndKeepTexturesInTheirP
         EXPECT_EQ(over[2], 255);
     }
     SDL_FreeSurface(red);
+}
+
+// Pictures whose pixels are kept (text, the sea's light) are copied by the raster in its bands
+// rather than by the renderer: the copy must land where the renderer puts it (a fractional
+// position cut to whole pixels), tinted and faded as the renderer tints, inside the clip.
+TEST(SoftwareRasterTest, KeptPicturesAreCopiedWhereAndAsTheRendererCopiesThem) {
+    auto label = [] {
+        // Text-like: white with an alpha ramp, in the format the font library gives.
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 37, 21, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < s->h; ++y) {
+            for (int x = 0; x < s->w; ++x) {
+                auto* px = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch) + x;
+                *px = SDL_MapRGBA(s->format, 255, 255 - x * 3, 255, static_cast<Uint8>((x * 7 + y * 11) % 256));
+            }
+        }
+        return s;
+    };
+    struct Case {
+        const char* what;
+        float x, y;
+        Color tint;
+        bool opaque;
+        std::optional<ShapeBatch::ClipRect> clip;
+    };
+    const Case cases[] = {
+        {"plain", 10, 12, {1, 1, 1, 1}, false, std::nullopt},
+        {"fractional position", 10.6f, 12.4f, {1, 1, 1, 1}, false, std::nullopt},
+        {"tinted and faded", 3, 40, {0.2f, 0.6f, 1, 0.5f}, false, std::nullopt},
+        {"opaque", 30, 5, {1, 1, 1, 1}, true, std::nullopt},
+        {"clipped", 20, 20, {1, 1, 1, 1}, false, ShapeBatch::ClipRect{25, 22, 15, 9}},
+        {"half outside", 50, -8, {1, 1, 1, 1}, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Picture bySdl(64, 64), byRaster(64, 64);
+        SoftwareRaster raster(2);
+        for (Picture* p : {&bySdl, &byRaster}) {
+            SDL_Texture* texture = KeptPixels::Create(p->renderer, label());
+            ASSERT_NE(KeptPixels::Of(texture), nullptr);
+            if (!c.opaque) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            p->Draw(
+                [&](ShapeBatch& b) {
+                    b.RoundedRect(-8, -8, 80, 80, 0, {0.1f, 0.3f, 0.4f, 1});
+                    b.SetClip(c.clip);
+                    b.Blit(texture, c.x, c.y, 37, 21, c.opaque, c.tint);
+                },
+                p == &byRaster ? &raster : nullptr);
+            KeptPixels::Destroy(texture);
+        }
+        int worst = 0;
+        std::string where;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                for (int k = 0; k < 4; ++k) {
+                    const int d = std::abs(bySdl.Pixel(x, y)[k] - byRaster.Pixel(x, y)[k]);
+                    if (d > worst) {
+                        worst = d;
+                        where = "(" + std::to_string(x) + ", " + std::to_string(y) + ") channel " + std::to_string(k) + ": " +
+                                std::to_string(bySdl.Pixel(x, y)[k]) + " by the renderer, " + std::to_string(byRaster.Pixel(x, y)[k]) +
+                                " by the raster";
+                    }
+                }
+            }
+        }
+        EXPECT_LE(worst, 2) << where;
+    }
 }
 
 // One-colour convex shapes are filled per pixel rather than through their ramp triangles: the
