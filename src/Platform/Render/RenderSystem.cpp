@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "Platform/Animator/Animator.h"
@@ -358,11 +359,35 @@ void RenderSystem::DrawFrame() {
     const float width = static_cast<float>(viewport.w), height = static_cast<float>(viewport.h);
     const View view = MakeView(world_, width, height);
     const Palette& palette = Palette::Current();
+    SDL_Surface* surface = SoftwareSurface();
+    drewDirectly_ = SoftwareRaster::Supports(surface);
+    if (drewDirectly_ && !raster_) raster_ = std::make_unique<SoftwareRaster>(0);
+
+    // A software frame goes to the raster in stages: while its threads draw one stage, the
+    // next is put together. (A renderer takes the whole frame at the end.)
+    ShapeBatch::Stats drawn;
+    const auto add = [&drawn](const ShapeBatch::Stats& s) {
+        drawn.triangles += s.triangles;
+        drawn.drawCalls += s.drawCalls;
+        drawn.convexFills += s.convexFills;
+    };
+    int stage = 0;
+    const auto handOver = [&] {
+        if (!drewDirectly_) return;
+        ShapeBatch& done = stages_[stage++];
+        std::swap(done, batch_);
+        batch_.SetConvexFills(done.ConvexFills());
+        batch_.ResetStats();
+        const ShapeBatch::SoftwareTarget target{raster_.get(), surface, viewport, true};
+        done.Flush(renderer_, &target);
+        add(done.GetStats());
+    };
 
     SeaPainter::View sea{width, height, view.pixelsPerUnit, view.centre};
     sea_.DrawWater(batch_, palette, sea, world_.UnscaledTime());
     DrawRouteLines(view);
     DrawTrails(view);
+    handOver();
     DrawParticles(view, true);
     DrawSprites(view);
     DrawModels(view);
@@ -370,6 +395,7 @@ void RenderSystem::DrawFrame() {
         world_, batch_, palette, [&view](Vector3 p) { return view.ToScreen(p); }, view.pixelsPerUnit, world_.TimeSeconds());
     const int worldImages = ui_.LastCounts().worldImages;
     DrawParticles(view, false);
+    handOver();
 
     // The interface lays out in viewport pixels; a target of another size scales it.
     const Vector2 uiViewport = UI::Canvas::ViewportSize();
@@ -377,22 +403,22 @@ void RenderSystem::DrawFrame() {
     ui_.DrawScreenCanvases(world_, batch_, palette, uiScale, world_.UnscaledTime());
     ui_.DrawLoadingScreen(world_, batch_, palette, width, height, world_.UnscaledTime());
 
-    SDL_Surface* surface = SoftwareSurface();
-    drewDirectly_ = SoftwareRaster::Supports(surface);
     if (drewDirectly_) {
-        if (!raster_) raster_ = std::make_unique<SoftwareRaster>(0);
         const ShapeBatch::SoftwareTarget target{raster_.get(), surface, viewport};
         batch_.Flush(renderer_, &target);
+        raster_->Wait();  // the stages' shapes are all in the picture: their batches can go
+        for (ShapeBatch& s : stages_) s.Clear();
     } else {
         batch_.Flush(renderer_);
     }
+    add(batch_.GetStats());
     ui_.EndFrame();
     stats_.worldImages = worldImages;
     stats_.images = ui_.LastCounts().images;
     stats_.texts = ui_.LastCounts().texts;
-    stats_.triangles = batch_.GetStats().triangles;
-    stats_.drawCalls = batch_.GetStats().drawCalls;
-    stats_.convexFills = batch_.GetStats().convexFills;
+    stats_.triangles = drawn.triangles;
+    stats_.drawCalls = drawn.drawCalls;
+    stats_.convexFills = drawn.convexFills;
 }
 
 }  // namespace Platform::Render

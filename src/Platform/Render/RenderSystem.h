@@ -111,6 +111,7 @@ private:
     SDL_Surface* SoftwareSurface() const;
 
     ShapeBatch batch_;
+    ShapeBatch stages_[2];  // a software frame's earlier stages, drawn while the next is made
     SDL_Surface* softwareSurface_ = nullptr;
     bool directRaster_ = true;
     bool drewDirectly_ = false;

@@ -716,16 +716,24 @@ void ShapeBatch::Flush(SDL_Renderer* renderer, const SoftwareTarget* software) {
                                indices_.data() + cmd.firstIndex, static_cast<int>(count));
             ++stats_.drawCalls;
         }
-        if (software) software->raster->Run();
+        if (software && software->leaveRunning) {
+            software->raster->Start();
+        } else if (software) {
+            software->raster->Run();
+        }
         if (applied) SDL_RenderSetClipRect(renderer, nullptr);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        shifted_.clear();
+    }
+    if (software && software->leaveRunning) {
+        commands_.clear();  // the vertices and indices stay for the raster
+        return;
     }
     Clear();
 }
 
 void ShapeBatch::Clear() {
     vertices_.clear();
+    shifted_.clear();
     indices_.clear();
     commands_.clear();
     stagedSolid_.clear();

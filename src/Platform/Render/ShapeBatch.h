@@ -26,11 +26,14 @@ class SoftwareRaster;
 class ShapeBatch {
 public:
     // Where a software renderer's picture lives, for drawing coloured triangles into it directly
-    // (SoftwareRaster); textures still go through the renderer, in order.
+    // (SoftwareRaster); textures without kept pixels still go through the renderer, in order.
     struct SoftwareTarget {
         SoftwareRaster* raster = nullptr;
         SDL_Surface* surface = nullptr;  // the renderer's own target
         SDL_Rect viewport{0, 0, 0, 0};   // the renderer's viewport on it
+        // Flush returns with the batch's last shapes still being drawn (the raster's Start):
+        // the batch keeps them until Clear, which must wait for the raster.
+        bool leaveRunning = false;
     };
     struct ClipRect {
         int x = 0, y = 0, w = 0, h = 0;  // target pixels
@@ -105,6 +108,7 @@ public:
     // Off leaves one-colour convex shapes to their triangles on a software target as well (to
     // compare the two).
     void SetConvexFills(bool on) { convexFills_ = on; }
+    bool ConvexFills() const { return convexFills_; }
     // Totals since the last ResetStats.
     const Stats& GetStats() const { return stats_; }
     void ResetStats() { stats_ = {}; }

@@ -91,6 +91,7 @@ SoftwareRaster::SoftwareRaster(int threads) {
 }
 
 SoftwareRaster::~SoftwareRaster() {
+    Wait();
     stop_.store(true);
     generation_.fetch_add(1);
     generation_.notify_all();
@@ -121,32 +122,40 @@ void SoftwareRaster::TakeBands() {
         const std::uint64_t ticket = ticket_.fetch_add(1, std::memory_order_acq_rel);
         const int band = static_cast<int>(ticket & 0xFFFF), bands = static_cast<int>((ticket >> 16) & 0xFFFF);
         if (band >= bands) return;
-        DrawBand(band);
+        DrawBand(*running_, band);
         if (doneBands_.fetch_add(1, std::memory_order_acq_rel) + 1 == bands) doneBands_.notify_one();
     }
 }
 
-void SoftwareRaster::DrawBand(int band) const {
-    const int rowBegin = top_ + band * rowsPerBand_;
-    const int rowEnd = std::min(rowBegin + rowsPerBand_, bottom_);
-    for (const Op& op : ops_) {
+void SoftwareRaster::Work::Clear() {
+    target = nullptr;
+    ops.clear();
+    inner.clear();
+    outer.clear();
+    pixels = 0;
+}
+
+void SoftwareRaster::DrawBand(const Work& work, int band) const {
+    const int rowBegin = work.top + band * work.rowsPerBand;
+    const int rowEnd = std::min(rowBegin + work.rowsPerBand, work.bottom);
+    for (const Op& op : work.ops) {
         const int from = std::max(rowBegin, op.clip.y), to = std::min(rowEnd, op.clip.y + op.clip.h);
         if (from >= to) continue;
         if (op.maxY < static_cast<float>(from) - 1 || op.minY > static_cast<float>(to) + 1) continue;
         if (op.image) {
-            DrawImage(target_, op, from, to);
+            DrawImage(work.target, op, from, to);
         } else if (op.convex) {
-            DrawConvex(target_, op, from, to);
+            DrawConvex(work.target, work, op, from, to);
         } else {
-            DrawTriangles(target_, op, from, to);
+            DrawTriangles(work.target, op, from, to);
         }
     }
 }
 
 void SoftwareRaster::Queue(SDL_Surface* target, const Op& op) {
-    if (target != target_ && !ops_.empty()) Run();
-    target_ = target;
-    ops_.push_back(op);
+    if (target != Queueing().target && !Queueing().ops.empty()) Run();
+    Queueing().target = target;
+    Queueing().ops.push_back(op);
 }
 
 void SoftwareRaster::QueueTriangles(SDL_Surface* target, const SDL_Vertex* vertices, const int* indices, std::size_t indexCount,
@@ -164,13 +173,13 @@ void SoftwareRaster::QueueTriangles(SDL_Surface* target, const SDL_Vertex* verti
     op.minY = minY;
     op.maxY = maxY;
     // Enough of an estimate to know whether the run is worth handing out.
-    for (std::size_t i = 0; i + 2 < indexCount && queuedPixels_ < PARALLEL_PIXELS; i += 3) {
+    for (std::size_t i = 0; i + 2 < indexCount && Queueing().pixels < PARALLEL_PIXELS; i += 3) {
         const SDL_FPoint& p0 = vertices[indices[i]].position;
         const SDL_FPoint& p1 = vertices[indices[i + 1]].position;
         const SDL_FPoint& p2 = vertices[indices[i + 2]].position;
         const float w = std::max({p0.x, p1.x, p2.x}) - std::min({p0.x, p1.x, p2.x});
         const float h = std::max({p0.y, p1.y, p2.y}) - std::min({p0.y, p1.y, p2.y});
-        if (w > 0 && h > 0 && w < 1e6f && h < 1e6f) queuedPixels_ += static_cast<std::int64_t>(w * h * 0.5f) + 1;
+        if (w > 0 && h > 0 && w < 1e6f && h < 1e6f) Queueing().pixels += static_cast<std::int64_t>(w * h * 0.5f) + 1;
     }
     Queue(target, op);
 }
@@ -195,14 +204,15 @@ void SoftwareRaster::QueueConvex(SDL_Surface* target, const SDL_FPoint* inner, c
     Op op;
     op.convex = true;
     op.clip = {x0, y0, x1 - x0, y1 - y0};
-    op.firstPoint = outer_.size();
+    Work& work = Queueing();
+    op.firstPoint = work.outer.size();
     op.count = count;
     op.colour = colour;
     op.minY = minY;
     op.maxY = maxY;
-    inner_.insert(inner_.end(), inner, inner + count);
-    outer_.insert(outer_.end(), outer, outer + count);
-    queuedPixels_ += static_cast<std::int64_t>((maxX - minX) * (maxY - minY)) + 1;
+    work.inner.insert(work.inner.end(), inner, inner + count);
+    work.outer.insert(work.outer.end(), outer, outer + count);
+    work.pixels += static_cast<std::int64_t>((maxX - minX) * (maxY - minY)) + 1;
     Queue(target, op);
 }
 
@@ -221,7 +231,7 @@ void SoftwareRaster::QueueImage(SDL_Surface* target, const SDL_Surface* source, 
     op.clip = {x0, y0, x1 - x0, y1 - y0};
     op.minY = static_cast<float>(y0);
     op.maxY = static_cast<float>(y1);
-    queuedPixels_ += static_cast<std::int64_t>(x1 - x0) * (y1 - y0);
+    Queueing().pixels += static_cast<std::int64_t>(x1 - x0) * (y1 - y0);
     Queue(target, op);
 }
 
@@ -265,44 +275,57 @@ void SoftwareRaster::DrawImage(SDL_Surface* target, const Op& op, int rowBegin, 
 }
 
 void SoftwareRaster::Run() {
-    if (ops_.empty()) return;
-    top_ = target_->h;
-    bottom_ = 0;
-    for (const Op& op : ops_) {
-        top_ = std::min(top_, op.clip.y);
-        bottom_ = std::max(bottom_, op.clip.y + op.clip.h);
+    Start();
+    Wait();
+}
+
+void SoftwareRaster::Start() {
+    Wait();
+    Work& work = Queueing();
+    if (work.ops.empty()) return;
+    work.top = work.target->h;
+    work.bottom = 0;
+    for (const Op& op : work.ops) {
+        work.top = std::min(work.top, op.clip.y);
+        work.bottom = std::max(work.bottom, op.clip.y + op.clip.h);
     }
-    const int rows = bottom_ - top_;
+    const int rows = work.bottom - work.top;
     ++counts_.runs;
-    if (workers_.empty() || queuedPixels_ < PARALLEL_PIXELS || rows < 16) {
-        rowsPerBand_ = rows;
-        DrawBand(0);
-    } else {
-        // Many more bands than threads, taken as they come, so that a band heavy with models
-        // or interface does not hold the others up.
-        ++counts_.parallelRuns;
-        const int bands = std::min(Threads() * 4, std::max(1, rows / 8));
-        rowsPerBand_ = (rows + bands - 1) / bands;
-        doneBands_.store(0, std::memory_order_relaxed);
-        ticket_.store((static_cast<std::uint64_t>(++runNumber_) << 32) | (static_cast<std::uint64_t>(bands) << 16),
-                      std::memory_order_release);
-        generation_.fetch_add(1, std::memory_order_release);
-        generation_.notify_all();
-        TakeBands();
-        for (int spin = 0;; ++spin) {
-            const int done = doneBands_.load(std::memory_order_acquire);
-            if (done >= bands) break;
-            if (spin < SPIN_LIMIT) {
-                SpinPause();
-            } else {
-                doneBands_.wait(done, std::memory_order_acquire);
-            }
+    if (workers_.empty() || work.pixels < PARALLEL_PIXELS || rows < 16) {
+        work.rowsPerBand = rows;
+        DrawBand(work, 0);
+        work.Clear();
+        return;
+    }
+    // Many more bands than threads, taken as they come, so that a band heavy with models or
+    // interface does not hold the others up.
+    ++counts_.parallelRuns;
+    const int bands = std::min(Threads() * 4, std::max(1, rows / 8));
+    work.rowsPerBand = (rows + bands - 1) / bands;
+    running_ = &work;
+    runBands_ = bands;
+    queueing_ ^= 1;
+    doneBands_.store(0, std::memory_order_relaxed);
+    ticket_.store((static_cast<std::uint64_t>(++runNumber_) << 32) | (static_cast<std::uint64_t>(bands) << 16),
+                  std::memory_order_release);
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
+}
+
+void SoftwareRaster::Wait() {
+    if (!running_) return;
+    TakeBands();
+    for (int spin = 0;; ++spin) {
+        const int done = doneBands_.load(std::memory_order_acquire);
+        if (done >= runBands_) break;
+        if (spin < SPIN_LIMIT) {
+            SpinPause();
+        } else {
+            doneBands_.wait(done, std::memory_order_acquire);
         }
     }
-    ops_.clear();
-    inner_.clear();
-    outer_.clear();
-    queuedPixels_ = 0;
+    running_->Clear();
+    running_ = nullptr;
 }
 
 void SoftwareRaster::Triangles(SDL_Surface* target, const SDL_Vertex* vertices, const int* indices, std::size_t indexCount,
@@ -375,9 +398,9 @@ RowSpan SpanAt(const std::vector<HalfPlane>& planes, float y, bool crossing = fa
 
 }  // namespace
 
-void SoftwareRaster::DrawConvex(SDL_Surface* target, const Op& op, int rowBegin, int rowEnd) const {
-    const SDL_FPoint* inner = inner_.data() + op.firstPoint;
-    const SDL_FPoint* outer = outer_.data() + op.firstPoint;
+void SoftwareRaster::DrawConvex(SDL_Surface* target, const Work& work, const Op& op, int rowBegin, int rowEnd) {
+    const SDL_FPoint* inner = work.inner.data() + op.firstPoint;
+    const SDL_FPoint* outer = work.outer.data() + op.firstPoint;
     const std::size_t count = op.count;
     const SDL_Color colour = op.colour;
     const float minY = op.minY, maxY = op.maxY;

@@ -67,6 +67,12 @@ public:
 
     // Draws everything queued and empties the queue; returns once every pixel is in place.
     void Run();
+    // The same in two halves: Start hands what is queued to the workers and returns at once,
+    // so the caller can put the next shapes together (queued for the next run, which starts
+    // only once this one has finished); Wait helps finish it and returns when it has. What the
+    // run draws (triangles' vertices, images) must stay as it is until then.
+    void Start();
+    void Wait();
 
     int Threads() const { return static_cast<int>(workers_.size()) + 1; }
     // Runs since construction, and how many of them were split across the threads.
@@ -92,27 +98,36 @@ private:
         SDL_Color colour{};
         float minY = 0, maxY = 0;  // the rows it can reach
     };
+    // Shapes queued for one run, and the run's bands once it has started.
+    struct Work {
+        SDL_Surface* target = nullptr;
+        std::vector<Op> ops;
+        std::vector<SDL_FPoint> inner, outer;  // convex outlines
+        std::int64_t pixels = 0;               // an estimate, to tell whether waking the workers pays
+        int top = 0, bottom = 0, rowsPerBand = 0;
+        void Clear();
+    };
+    Work& Queueing() { return work_[queueing_]; }
     void Queue(SDL_Surface* target, const Op& op);
-    void DrawBand(int band) const;
+    void DrawBand(const Work& work, int band) const;
     void TakeBands();
     void WorkerLoop();
 
     static void DrawTriangles(SDL_Surface* target, const Op& job, int rowBegin, int rowEnd);
-    void DrawConvex(SDL_Surface* target, const Op& op, int rowBegin, int rowEnd) const;
+    static void DrawConvex(SDL_Surface* target, const Work& work, const Op& op, int rowBegin, int rowEnd);
     static void DrawImage(SDL_Surface* target, const Op& op, int rowBegin, int rowEnd);
 
-    SDL_Surface* target_ = nullptr;
-    std::vector<Op> ops_;
-    std::vector<SDL_FPoint> inner_, outer_;
-    std::int64_t queuedPixels_ = 0;  // an estimate, to tell whether waking the workers pays
+    Work work_[2];
+    int queueing_ = 0;         // work_[queueing_] takes new shapes
+    Work* running_ = nullptr;  // the run in the workers' hands, if any
+    int runBands_ = 0;
     Counts counts_;
 
     std::vector<std::thread> workers_;
-    // One run: bands of rowsPerBand_ rows from top_ to bottom_. The ticket holds the run's
+    // The ticket holds the run's
     // number (bits 32-63), its band count (16-31) and the next band to take (0-15), so a worker
     // that comes late reads nothing of a run but the ticket. Bands drawn are counted into
     // doneBands_; generation_ wakes the workers, stop_ ends them.
-    int rowsPerBand_ = 0, top_ = 0, bottom_ = 0;
     std::uint32_t runNumber_ = 0;
     std::atomic<std::uint64_t> ticket_{0};
     std::atomic<int> doneBands_{0};
