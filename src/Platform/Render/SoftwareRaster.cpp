@@ -13,9 +13,10 @@ constexpr int SUB = 256;  // sub-pixel steps: positions are snapped to 1/256 pix
 constexpr std::uint32_t LANES = 0x00FF00FFu;
 // A batch smaller than this (summed bounding boxes, pixels) is not worth waking the workers.
 constexpr std::int64_t PARALLEL_PIXELS = 60000;
-// Pauses a thread spins through before it sleeps (some 50-100 us): longer than the gap between
-// two runs of one frame, far shorter than the gap between frames.
-constexpr int SPIN_LIMIT = 1500;
+// Pauses a thread spins through before it sleeps (about 300 us on this machine's processors):
+// longer than the gap between two stages of one frame, far shorter than a frame. Waking a
+// sleeping thread costs tens of microseconds under a hypervisor.
+constexpr int SPIN_LIMIT = 12000;
 
 inline void SpinPause() {
 #if defined(__x86_64__) || defined(__i386__)
