@@ -609,6 +609,17 @@ void ShapeBatch::Flush(SDL_Renderer* renderer, const SoftwareTarget* software) {
         // Shapes for the software target are queued and drawn together (split across the
         // raster's threads); whatever the renderer draws next must go over them, so the queue
         // runs before every texture.
+        // A command about to go to the raster: what the renderer queued must be on the surface
+        // before the raster's pixels go over it. False when its clip leaves nothing.
+        const auto forRaster = [&](const Command& cmd, SDL_Rect& clip) {
+            if (queued) SDL_RenderFlush(renderer);
+            queued = false;
+            const SDL_Rect& vp = software->viewport;
+            clip = vp;
+            if (!cmd.clip) return true;
+            const SDL_Rect local{vp.x + cmd.clip->x, vp.y + cmd.clip->y, cmd.clip->w, cmd.clip->h};
+            return SDL_IntersectRect(&vp, &local, &clip) == SDL_TRUE;
+        };
         int drawnConvex = -1;
         for (std::size_t i = 0; i < commands_.size(); ++i) {
             const Command& cmd = commands_[i];
@@ -617,14 +628,8 @@ void ShapeBatch::Flush(SDL_Renderer* renderer, const SoftwareTarget* software) {
                 // A shape's solid and ramp commands: filled once, per pixel.
                 if (cmd.convex == drawnConvex) continue;
                 drawnConvex = cmd.convex;
-                if (queued) SDL_RenderFlush(renderer);
-                queued = false;
-                const SDL_Rect& vp = software->viewport;
-                SDL_Rect clip = vp;
-                if (cmd.clip) {
-                    const SDL_Rect local{vp.x + cmd.clip->x, vp.y + cmd.clip->y, cmd.clip->w, cmd.clip->h};
-                    if (!SDL_IntersectRect(&vp, &local, &clip)) continue;
-                }
+                SDL_Rect clip;
+                if (!forRaster(cmd, clip)) continue;
                 const ConvexShape& shape = convex_[static_cast<std::size_t>(cmd.convex)];
                 convexInner_.resize(static_cast<std::size_t>(shape.count));
                 convexOuter_.resize(static_cast<std::size_t>(shape.count));
@@ -639,18 +644,11 @@ void ShapeBatch::Flush(SDL_Renderer* renderer, const SoftwareTarget* software) {
                 continue;
             }
             if (direct(cmd)) {
-                // What the renderer queued must be on the surface before these pixels go over it.
-                if (queued) SDL_RenderFlush(renderer);
-                queued = false;
                 // Solid runs are blended too: blending an opaque pixel gives the pixel, and the
                 // raster fills uniform opaque spans plainly.
-                const SDL_Rect& vp = software->viewport;
-                SDL_Rect clip = vp;
-                if (cmd.clip) {
-                    const SDL_Rect local{vp.x + cmd.clip->x, vp.y + cmd.clip->y, cmd.clip->w, cmd.clip->h};
-                    if (!SDL_IntersectRect(&vp, &local, &clip)) continue;
-                }
-                const auto top = static_cast<float>(vp.y);
+                SDL_Rect clip;
+                if (!forRaster(cmd, clip)) continue;
+                const auto top = static_cast<float>(software->viewport.y);
                 software->raster->QueueTriangles(software->surface, targetVertices, indices_.data() + cmd.firstIndex, cmd.indexCount,
                                                  true, clip, cmd.minY + top, cmd.maxY + top);
                 ++stats_.drawCalls;
@@ -664,15 +662,10 @@ void ShapeBatch::Flush(SDL_Renderer* renderer, const SoftwareTarget* software) {
                 const bool white = cmd.tint.r == 255 && cmd.tint.g == 255 && cmd.tint.b == 255 && cmd.tint.a == 255;
                 if (pixels && std::fabs(r.w - static_cast<float>(pixels->w)) < 0.01f && std::fabs(r.h - static_cast<float>(pixels->h)) < 0.01f &&
                     (!cmd.opaque || white)) {
-                    if (queued) SDL_RenderFlush(renderer);
-                    queued = false;
-                    const SDL_Rect& vp = software->viewport;
-                    SDL_Rect clip = vp;
-                    if (cmd.clip) {
-                        const SDL_Rect local{vp.x + cmd.clip->x, vp.y + cmd.clip->y, cmd.clip->w, cmd.clip->h};
-                        if (!SDL_IntersectRect(&vp, &local, &clip)) continue;
-                    }
+                    SDL_Rect clip;
+                    if (!forRaster(cmd, clip)) continue;
                     // Placed as the renderer places a copy: the position cut to whole pixels.
+                    const SDL_Rect& vp = software->viewport;
                     software->raster->QueueImage(software->surface, pixels, static_cast<int>(static_cast<float>(vp.x) + r.x),
                                                  static_cast<int>(static_cast<float>(vp.y) + r.y), !cmd.opaque, cmd.tint, clip);
                     ++stats_.drawCalls;
