@@ -6,8 +6,9 @@ reacting to the game's journal as a person reacts to the screen: tap to play, dr
 route on level 1, continue from the level-complete page with a double tap, lose level 2 with a
 short route, close the game-over page, switch sound and vibration off, try to buy a boat that
 costs more than the balance, close the store. A second run checks that the toggles are
-remembered. Then it checks the journal: every press reached the button it aimed at, the coins
-were paid once, nothing logged an error, and the frame times.
+remembered and, with coins enough put in the save, buys a boat by mouse. Then it checks the
+journal: every press reached the button it aimed at, the coins were paid once, the boat was
+bought once and kept as the selected one, nothing logged an error, and the frame times.
 
 Where the buttons are comes from a headless run of the same flow, whose journal says where each
 scripted click landed.
@@ -338,12 +339,27 @@ def main():
         if status != 0:
             failures.append("the game exited with %s: %s" % (status, stderr.strip()[-400:]))
 
-        # The next start remembers the toggles.
+        # The next start remembers the toggles. With coins enough in the save (a player who has
+        # played a while), a boat is bought by mouse, and the store closes on the new boat.
+        save_file = os.path.join(work, "data", "save.json")
+        save = json.load(open(save_file))
+        save["objects"]["currency:0"]["value"] = 1000
+        json.dump(save, open(save_file, "w"), indent=2)
+
         def second_run(p):
-            p.wait_for(page_shown("UIMainMenu"), 30)
+            i = p.wait_for(lambda r: r.get("event") == "loading" and r.get("stage") == "hidden", 30)
+            i = p.settle(i)
+            p.sleep(0.5)
+            p.click(centres["StoreButton"])
+            i = p.wait_for(page_shown("UIStore"), 10, i)
+            p.sleep(0.8)
+            p.click(centres["StoreTile1"])
+            p.sleep(0.8)
+            p.click(centres["StoreCloseButton"])
+            p.wait_for(page_shown("UIMainMenu"), 10, i)
 
         status2, lines2, stderr2 = play(args.game, display, os.path.join(work, "data"), os.path.join(work, "journal-2.jsonl"),
-                                        30, second_run)
+                                        40, second_run)
         prefs_file = os.path.join(work, "data", "prefs.json")
         prefs = json.load(open(prefs_file)) if os.path.exists(prefs_file) else {}
         flat = json.dumps(prefs)
@@ -352,6 +368,17 @@ def main():
             failures.append("sound and vibration off were not remembered: %s" % flat[:300])
         if not any(r.get("event") == "page_shown" for r in lines2):
             failures.append("the second run did not reach the menu")
+        pressed2 = [r["name"] for r in lines2 if r.get("event") == "button"]
+        for name in ["StoreButton", "StoreTile1", "StoreCloseButton"]:
+            if name not in pressed2:
+                failures.append("the second run's mouse press on %s did not reach it" % name)
+        store = [r.get("result") for r in lines2 if r.get("event") == "store"]
+        spent = [r["delta"] for r in lines2 if r.get("event") == "currency" and r.get("name") == "Coins"]
+        if "bought" not in store or "selected" not in store or len(spent) != 1 or spent[0] >= 0:
+            failures.append("the boat was not bought once and selected: store %s, coins %s" % (store, spent))
+        objects = json.load(open(save_file)).get("objects", {})
+        if objects.get("store:selected:Boats", {}).get("value", 0) == 0:
+            failures.append("the bought boat is not the one kept in the save: %s" % json.dumps(objects)[:300])
         if status2 != 0:
             failures.append("the second run exited with %s: %s" % (status2, stderr2.strip()[-400:]))
     finally:
