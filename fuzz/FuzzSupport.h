@@ -9,12 +9,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "Platform/AndroidBridge/Desktop/HubCipher.h"
 #include "Platform/Engine/Log.h"
 
 namespace Fuzz {
+
+// The server's key pair for the targets that speak to the hub backend: made once per process,
+// at the smallest size the cipher takes (making one is slow).
+inline const Platform::AndroidBridge::Desktop::HubCipher::KeyPair& ServerKeys() {
+    using Platform::AndroidBridge::Desktop::HubCipher;
+    static const HubCipher::KeyPair keys = [] {
+        std::optional<HubCipher::KeyPair> k = HubCipher::GenerateKeyPair(HubCipher::kMinimumKeyBits);
+        if (!k) std::abort();
+        return *k;
+    }();
+    return keys;
+}
 
 inline void QuietLog() {
     static const bool done = [] {

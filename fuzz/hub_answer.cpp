@@ -12,22 +12,11 @@
 using Brio::HubloDataManager;
 using Platform::AndroidBridge::Desktop::HubCipher;
 
-namespace {
-const HubCipher::KeyPair& ServerKeys() {
-    static const HubCipher::KeyPair keys = [] {
-        std::optional<HubCipher::KeyPair> k = HubCipher::GenerateKeyPair(HubCipher::kMinimumKeyBits);
-        if (!k) std::abort();
-        return *k;
-    }();
-    return keys;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::QuietLog();
     Platform::Application::Paths::SetDataDir(Fuzz::Scratch().Path());
     Platform::AndroidBridge::Desktop::DesktopJavaRuntime::Instance().RestoreBuildClasses();
-    Platform::Application::BuildSettings::Set("server_public_key", ServerKeys().publicKeyPem);
+    Platform::Application::BuildSettings::Set("server_public_key", Fuzz::ServerKeys().publicKeyPem);
     return 0;
 }
 
@@ -36,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const HubloDataManager::BackendAnswer answer = HubloDataManager::ReadBackendAnswer(text);
     if (!answer.failure.empty() && answer.value) std::abort();  // a failed answer hands the caller nothing
     // The same text as the "data" itself, so the verification sees it without JSON around it.
-    (void)HubloDataManager::GetDecryptedData(text, ServerKeys().publicKeyPem);
+    (void)HubloDataManager::GetDecryptedData(text, Fuzz::ServerKeys().publicKeyPem);
     return 0;
 }

@@ -10,23 +10,12 @@ using Devserver::BackendEndpoint;
 using Devserver::BackendValidator;
 using Platform::AndroidBridge::Desktop::HubCipher;
 
-namespace {
-const HubCipher::KeyPair& ServerKeys() {
-    static const HubCipher::KeyPair keys = [] {
-        std::optional<HubCipher::KeyPair> k = HubCipher::GenerateKeyPair(HubCipher::kMinimumKeyBits);
-        if (!k) std::abort();
-        return *k;
-    }();
-    return keys;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Fuzz::QuietLog();
     const std::string text = Fuzz::Text(data, size);
     std::string user, envelope;
-    if (BackendValidator::CheckOuter(text, user, envelope).empty()) (void)HubCipher::Decrypt(envelope, ServerKeys().privateKeyPem);
-    (void)HubCipher::Decrypt(text, ServerKeys().privateKeyPem);
+    if (BackendValidator::CheckOuter(text, user, envelope).empty()) (void)HubCipher::Decrypt(envelope, Fuzz::ServerKeys().privateKeyPem);
+    (void)HubCipher::Decrypt(text, Fuzz::ServerKeys().privateKeyPem);
     // The decrypted record is the client's text: every endpoint's checks see the input as one.
     for (BackendEndpoint e : {BackendEndpoint::HallOfFame, BackendEndpoint::AdReward, BackendEndpoint::AdsRevenue}) {
         nlohmann::ordered_json record;

@@ -276,6 +276,17 @@ def main():
     centres = click_centres(args.game, work)
     failures = []
 
+    def visit_store(p, i):
+        # Open the store, press the first boat for sale (refused or bought, as the balance
+        # allows), close it and wait for the menu.
+        p.click(centres["StoreButton"])
+        i = p.wait_for(page_shown("UIStore"), 10, i)
+        p.sleep(0.8)
+        p.click(centres["StoreTile1"])
+        p.sleep(0.8)
+        p.click(centres["StoreCloseButton"])
+        p.wait_for(page_shown("UIMainMenu"), 10, i)
+
     def first_run(p):
         # The menu waits under the loading screen; a player taps once that has faded.
         i = p.wait_for(lambda r: r.get("event") == "loading" and r.get("stage") == "hidden", 30)
@@ -305,13 +316,7 @@ def main():
         p.sleep(0.4)
         p.click(centres["VibrationButton"])
         p.sleep(0.4)
-        p.click(centres["StoreButton"])
-        i = p.wait_for(page_shown("UIStore"), 10, i)
-        p.sleep(0.8)
-        p.click(centres["StoreTile1"])
-        p.sleep(0.8)
-        p.click(centres["StoreCloseButton"])
-        p.wait_for(page_shown("UIMainMenu"), 10, i)
+        visit_store(p, i)
 
     xvfb, display = start_xvfb()
     try:
@@ -350,13 +355,7 @@ def main():
             i = p.wait_for(lambda r: r.get("event") == "loading" and r.get("stage") == "hidden", 30)
             i = p.settle(i)
             p.sleep(0.5)
-            p.click(centres["StoreButton"])
-            i = p.wait_for(page_shown("UIStore"), 10, i)
-            p.sleep(0.8)
-            p.click(centres["StoreTile1"])
-            p.sleep(0.8)
-            p.click(centres["StoreCloseButton"])
-            p.wait_for(page_shown("UIMainMenu"), 10, i)
+            visit_store(p, i)
 
         status2, lines2, stderr2 = play(args.game, display, os.path.join(work, "data"), os.path.join(work, "journal-2.jsonl"),
                                         40, second_run)
