@@ -1,6 +1,7 @@
 #include "Platform/Packages/RemoteConfigHttpTransport.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <atomic>
 #include <cctype>
@@ -210,6 +211,9 @@ void RemoteConfigHttpTransport::Fetch(const std::string& address, std::size_t ma
             const Done deliver = std::move(done);
             deliver(self.Get(address, maxBytes));
         }
+        // The TLS library keeps state per thread, freed when the thread ends; the process may
+        // end as soon as this worker says it has finished, so it is freed here, first.
+        OPENSSL_thread_stop();
         workers.Finished();
     }).detach();
 }
