@@ -1,6 +1,7 @@
 // The game ends while its remote-configuration fetch is still connecting: it must exit cleanly,
 // not tear curl and its TLS library down under the fetch's thread.
 #include <arpa/inet.h>
+#include "Support/TestPaths.h"
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>

@@ -3,6 +3,7 @@
 // resting and the alert advertising the promoted game; the pacing keys carry over a restart.
 // Read back from the journal, the preferences file and `hublo status`, as QA would.
 #include <gtest/gtest.h>
+#include "Support/TestPaths.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,6 +2,7 @@
 // message that points at the field to fix, defaulted members are reported, and writing then
 // loading keeps every field.
 #include "LevelsSystem/LevelsFile.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

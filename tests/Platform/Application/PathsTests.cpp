@@ -1,4 +1,5 @@
 #include "Platform/Application/Paths.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

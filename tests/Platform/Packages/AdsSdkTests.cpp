@@ -1,6 +1,7 @@
 // The test-mode ads SDK on its own: loads, fills, shows, creatives pressed through the UI,
 // revenue, staged faults and its settings file.
 #include <gtest/gtest.h>
+#include "Support/TestPaths.h"
 
 #include <fstream>
 

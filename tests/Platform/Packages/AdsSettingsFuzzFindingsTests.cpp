@@ -1,6 +1,7 @@
 // Inputs that failed the fuzz target of the test ads SDK's settings reader; each fixture is the
 // failing input, kept among the target's seeds too.
 #include <gtest/gtest.h>
+#include "Support/TestPaths.h"
 
 #include <filesystem>
 #include <fstream>

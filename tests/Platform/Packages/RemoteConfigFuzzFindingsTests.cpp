@@ -1,6 +1,7 @@
 // Inputs that crashed the remote configuration's fuzz target; each fixture is the failing input,
 // kept among the target's seeds too.
 #include <gtest/gtest.h>
+#include "Support/TestPaths.h"
 
 #include <chrono>
 #include <filesystem>

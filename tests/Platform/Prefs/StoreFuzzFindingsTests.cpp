@@ -2,6 +2,7 @@
 // input, kept among the target's seeds too. The parser refuses a number beyond a double with
 // an exception of its own kind, which used to escape the store's reader and end the game.
 #include <gtest/gtest.h>
+#include "Support/TestPaths.h"
 
 #include <filesystem>
 

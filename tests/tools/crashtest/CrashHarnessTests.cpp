@@ -1,6 +1,7 @@
 // The kill test end to end on a small scale: the built coverun-crashtest kills real children
 // playing the real game and checks every read-back (the full run is in .ci/run).
 #include <gtest/gtest.h>
+#include "Support/TestPaths.h"
 
 #include <cstdio>
 #include <string>

@@ -2,6 +2,7 @@
 // the README says (small keys, a temporary state), the built hublo signing a player in, and the
 // built game played headless from a script, then the devserver's records read back over HTTP.
 #include <gtest/gtest.h>
+#include "Support/TestPaths.h"
 #include <httplib.h>
 
 #include <fstream>

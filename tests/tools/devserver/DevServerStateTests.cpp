@@ -1,6 +1,7 @@
 // The devserver's state directory, its faults on demand, and the built program itself run as
 // a child process the way the README starts it.
 #include <fcntl.h>
+#include "Support/TestPaths.h"
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <poll.h>

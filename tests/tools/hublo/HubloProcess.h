@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include "Support/TestPaths.h"
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -2,6 +2,7 @@
 // that cannot be won are found out, and layouts the loader lets through but the game cannot
 // use are refused with the level and field named.
 #include <gtest/gtest.h>
+#include "Support/TestPaths.h"
 
 #include <cstdio>
 #include <cstdlib>
