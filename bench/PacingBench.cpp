@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Brio/Scripts/AdsManager.h"
+#include "Brio/Scripts/InterstitialPacing.h"
 #include "Brio/Scripts/ConfigurationManager.h"
 #include "Brio/Scripts/HubloDataManager.h"
 #include "Platform/AndroidBridge/Desktop/DesktopJavaRuntime.h"
@@ -63,7 +64,7 @@ struct PacingScene {
             if (otherGameOnFire) store.SetFire("com.ferrox.troopblaster", std::nullopt, "hublo");
         }
         // The pause runs: the occasion reads everything and starts nothing.
-        Prefs::SetString(Brio::AdsManager::NEXT_INTERSTITIAL_KEY, std::to_string(Brio::AdsManager::UnixNow() + 3600));
+        Prefs::SetString(Brio::InterstitialPacing::NEXT_INTERSTITIAL_KEY, std::to_string(Brio::InterstitialPacing::UnixNow() + 3600));
 
         world = std::make_unique<Platform::Engine::World>();
         Platform::Packages::AdsSettings s;

@@ -36,9 +36,11 @@
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
 #include "UI/Main Menu/UIDevPanel.h"
+#include "UI/Main Menu/UILevelNumberText.h"
 #include "UI/Main Menu/UISkipLevelButton.h"
 #include "UI/Main Menu/UISoundButton.h"
 #include "UI/Main Menu/UIStoreButton.h"
+#include "UI/Main Menu/UITouchHandler.h"
 #include "UI/Main Menu/UIUndoButton.h"
 #include "UI/Main Menu/UIVibrationButton.h"
 #include "UI/UIComplete.h"
@@ -182,6 +184,12 @@ void BuildMainMenu(GameObject* uiRoot) {
     tap->wrap = false;
     mainMenu->tapToPlayRect = tap->GetComponent<UI::RectTransform>();
 
+    // The stand-alone level label waits here, hidden, until something shows it (the heads-up
+    // page's own label tells the level on screen).
+    UI::Text* levelNumber = UiBuilder::Label("LevelNumberText", safe, Anchor::At(0.5f, 0.8f), {0, 0}, {700, 130}, "", 90, Ui("text"));
+    levelNumber->gameObject().AddComponent<UILevelNumberText>();
+    levelNumber->SetEnabled(false);
+
     // The three buttons slide in from the right edge, under the coin balance.
     GameObject* column = UiBuilder::Element("MenuButtons", safe, {{1, 0}, {1, 1}}, {-40, 0}, {170, 0}, {1.0f, 0.5f});
     mainMenu->storeButton = SlidingButton<UIStoreButton>("StoreButton", column, -320, "Store", Ui("buttonAlt"));
@@ -211,6 +219,11 @@ void BuildGamePage(GameObject* uiRoot) {
     GameObject* game = UiBuilder::Page("UIGame", uiRoot, 30);
     auto* page = game->AddComponent<UIGame>();
     page->pageGroup = game->GetComponent<UI::CanvasGroup>();
+    // The game's touch surface, behind the page's buttons: it only notes the finger (the level
+    // reads the pointer itself, so the surface takes nothing from the drawing).
+    UiBuilder::MakeImage("TouchSurface", game, Anchor::Fill(), {0, 0}, {0, 0}, "", Color::Clear(), true)
+        ->gameObject()
+        .AddComponent<CoveRun::UITouchHandler>();
     GameObject* safe = UiBuilder::Element("SafeArea", game, Anchor::Fill(), {0, 0}, {0, 0});
 
     // Above the banner at the bottom of the screen.

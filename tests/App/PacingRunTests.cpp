@@ -22,6 +22,7 @@
 #include "App/ScriptPlayer.h"
 #include "Brio/Scripts/AdsBreak.h"
 #include "Brio/Scripts/AdsManager.h"
+#include "Brio/Scripts/InterstitialPacing.h"
 #include "Brio/Scripts/OnFireAlert.h"
 #include "Controllers/GameController.h"
 #include "Controllers/LevelController.h"
@@ -235,7 +236,7 @@ protected:
         Platform::Application::BuildSettings::ResetForTests();
         Platform::AndroidBridge::Desktop::DesktopJavaRuntime::Instance().RestoreBuildClasses();
         Platform::AndroidBridge::Desktop::ContentProviderHelper::SetClock(nullptr);
-        Brio::AdsManager::SetClock(nullptr);
+        Brio::InterstitialPacing::SetClock(nullptr);
     }
     void TearDown() override {
         HeadlessDriver::SetAutopilot({});
@@ -389,11 +390,11 @@ TEST_F(PacingRunTest, ARevenueDropPausesInterstitialsAndTheAlertPromotesTheGameO
     // The pacing keys are in the preferences file and carry over a restart: the next run's
     // first occasion is no interstitial.
     const json values = StoredPrefs();
-    ASSERT_TRUE(values.contains(Brio::AdsManager::NEXT_INTERSTITIAL_KEY)) << values.dump();
-    const std::string pauseEnd = values[Brio::AdsManager::NEXT_INTERSTITIAL_KEY]["value"].get<std::string>();
+    ASSERT_TRUE(values.contains(Brio::InterstitialPacing::NEXT_INTERSTITIAL_KEY)) << values.dump();
+    const std::string pauseEnd = values[Brio::InterstitialPacing::NEXT_INTERSTITIAL_KEY]["value"].get<std::string>();
     EXPECT_EQ(pauseEnd, std::to_string(started[0]["interstitials_off_until"].get<std::int64_t>()));
-    EXPECT_EQ(values[Brio::AdsManager::INTERSTITIALS_COUNT_KEY]["value"], 5);
-    const int alertCount = values[Brio::AdsManager::ALERT_SHOW_COUNT_KEY]["value"].get<int>();
+    EXPECT_EQ(values[Brio::InterstitialPacing::INTERSTITIALS_COUNT_KEY]["value"], 5);
+    const int alertCount = values[Brio::InterstitialPacing::ALERT_SHOW_COUNT_KEY]["value"].get<int>();
     EXPECT_EQ(alertCount, alerts + paused);
 
     Platform::TemplateCore::SaveController::ResetForTests(dir);
@@ -407,8 +408,8 @@ TEST_F(PacingRunTest, ARevenueDropPausesInterstitialsAndTheAlertPromotesTheGameO
     EXPECT_NE(second[0]["decision"], "shown") << "the pause carried over the restart";
     EXPECT_EQ(Events(Journal("journal2.jsonl"), "on_fire_started").size(), 0u);
     const json after = StoredPrefs();
-    EXPECT_EQ(after[Brio::AdsManager::NEXT_INTERSTITIAL_KEY]["value"], pauseEnd);
-    EXPECT_GT(after[Brio::AdsManager::ALERT_SHOW_COUNT_KEY]["value"].get<int>(), alertCount) << "the counters went on from the stored ones";
+    EXPECT_EQ(after[Brio::InterstitialPacing::NEXT_INTERSTITIAL_KEY]["value"], pauseEnd);
+    EXPECT_GT(after[Brio::InterstitialPacing::ALERT_SHOW_COUNT_KEY]["value"].get<int>(), alertCount) << "the counters went on from the stored ones";
 }
 
 }  // namespace

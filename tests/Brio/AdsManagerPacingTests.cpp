@@ -14,6 +14,7 @@
 
 #include "Brio/Scripts/AdsBreak.h"
 #include "Brio/Scripts/AdsManager.h"
+#include "Brio/Scripts/InterstitialPacing.h"
 #include "Brio/Scripts/ConfigurationManager.h"
 #include "Brio/Scripts/HubloDataManager.h"
 #include "Brio/Scripts/OnFireAlert.h"
@@ -73,7 +74,7 @@ public:
     explicit PacingWorld(Platform::Packages::AdsSettings s = QuickSettings(), bool withConfig = true, Rules setup = {})
         : AdsTestWorld(std::move(s)) {
         g_now = kStart;
-        AdsManager::SetClock([] { return std::chrono::system_clock::time_point(std::chrono::seconds(g_now)); });
+        InterstitialPacing::SetClock([] { return std::chrono::system_clock::time_point(std::chrono::seconds(g_now)); });
         ContentProviderHelper::SetClock([] { return static_cast<double>(g_now); });
         DesktopJavaRuntime::Instance().RestoreBuildClasses();
         Prefs::ResetForTests();
@@ -100,7 +101,7 @@ public:
         Run(0.5f);
     }
     ~PacingWorld() {
-        AdsManager::SetClock(nullptr);
+        InterstitialPacing::SetClock(nullptr);
         ContentProviderHelper::SetClock(nullptr);
         RemoteConfig::Instance().ResetForTests();
         Prefs::ResetForTests();
@@ -143,7 +144,7 @@ public:
 };
 
 AdsManager::DateTime SecondsAgo(double seconds) {
-    return AdsManager::LocalNow() - std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+    return InterstitialPacing::LocalNow() - std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 TEST(AdsManagerPacing, PermissionRules) {
@@ -172,7 +173,7 @@ TEST(AdsManagerPacing, PermissionRules) {
         g_now = kStart + c.now;
         if (c.interstitialClosedAgo >= 0) w.ads->interstitialCloseDateTime = SecondsAgo(c.interstitialClosedAgo);
         if (c.rewardedClosedAgo >= 0) w.ads->rewardedVideoCloseDateTime = SecondsAgo(c.rewardedClosedAgo);
-        if (c.pauseKey) Prefs::SetString(AdsManager::NEXT_INTERSTITIAL_KEY, c.pauseKey);
+        if (c.pauseKey) Prefs::SetString(InterstitialPacing::NEXT_INTERSTITIAL_KEY, c.pauseKey);
         EXPECT_EQ(w.Decision(), c.expected);
         EXPECT_EQ(w.log.Count("--> ShowInterstitialAdsIfNeeded()"), 1);
     }
@@ -184,7 +185,7 @@ TEST(AdsManagerPacing, NoRemoteConfigurationMeansNoInterstitialAndNoAlert) {
     w.ads->sessionInterstitialsShownCount = 5;
     EXPECT_EQ(w.Decision(), "skipped/disabled");
     EXPECT_EQ(w.log.Count("--> ShowOnFireGame()"), 0);
-    EXPECT_FALSE(Prefs::HasKey(AdsManager::ALERT_SHOW_COUNT_KEY)) << "the alert switch is off: nothing stored";
+    EXPECT_FALSE(Prefs::HasKey(InterstitialPacing::ALERT_SHOW_COUNT_KEY)) << "the alert switch is off: nothing stored";
     w.Run(4);
     EXPECT_EQ(w.Count("interstitial", "shown"), 0u);
 }
@@ -212,7 +213,7 @@ TEST(AdsManagerPacing, TheBreakRunsThreeSecondsThenTheInterstitialStarts) {
     EXPECT_EQ(w.log.Count("--> ShowInterstitialAds()"), 1);
     w.Step(2);
     EXPECT_TRUE(w.Sdk().IsShowingFullscreen());
-    EXPECT_EQ(Prefs::GetInt(AdsManager::INTERSTITIALS_COUNT_KEY), 1);
+    EXPECT_EQ(Prefs::GetInt(InterstitialPacing::INTERSTITIALS_COUNT_KEY), 1);
     EXPECT_EQ(w.ads->sessionInterstitialsShownCount, 1);
     w.RunUntil([&] { return !w.Sdk().IsShowingFullscreen(); }, 10);
     w.Run(0.3f);
@@ -255,8 +256,8 @@ TEST(AdsManagerPacing, ARevenueDropStartsAnOnFirePeriod) {
         setup.delay = 0;
         PacingWorld w(s, true, setup);
         w.Hub().SetFire(kOther, static_cast<double>(kStart - 10), "hublo");
-        Prefs::SetInt(AdsManager::ALERT_SHOW_COUNT_KEY, 7);
-        Prefs::SetInt(AdsManager::ALERT_SHOW_LAST_COUNT_KEY, 6);
+        Prefs::SetInt(InterstitialPacing::ALERT_SHOW_COUNT_KEY, 7);
+        Prefs::SetInt(InterstitialPacing::ALERT_SHOW_LAST_COUNT_KEY, 6);
         for (int i = 0; i < 3; ++i) {
             w.PlayInterstitial();
             if (c.keepSessionCountAtOne) w.ads->sessionInterstitialsShownCount = 0;
@@ -275,17 +276,17 @@ TEST(AdsManagerPacing, ARevenueDropStartsAnOnFirePeriod) {
             EXPECT_EQ(w.log.Count("--> OnInterstitialAdRevenuePaidEvent: 0.012 - exact"), 1);
             EXPECT_EQ(w.log.Count("--> OnInterstitialAdRevenuePaidEvent: Set max value"), 2);
             EXPECT_DOUBLE_EQ(w.ads->maxRevenueInterstitial, 0.012);
-            EXPECT_EQ(Prefs::GetString(AdsManager::NEXT_INTERSTITIAL_KEY), std::to_string(kStart + 600));
-            EXPECT_EQ(Prefs::GetInt(AdsManager::ALERT_SHOW_COUNT_KEY, -1), 0);
-            EXPECT_EQ(Prefs::GetInt(AdsManager::ALERT_SHOW_LAST_COUNT_KEY, -1), 0);
+            EXPECT_EQ(Prefs::GetString(InterstitialPacing::NEXT_INTERSTITIAL_KEY), std::to_string(kStart + 600));
+            EXPECT_EQ(Prefs::GetInt(InterstitialPacing::ALERT_SHOW_COUNT_KEY, -1), 0);
+            EXPECT_EQ(Prefs::GetInt(InterstitialPacing::ALERT_SHOW_LAST_COUNT_KEY, -1), 0);
             EXPECT_EQ(fire->bundle, kOther) << "the hub moved the fire on";
             EXPECT_EQ(fire->setBy, kUs);
             EXPECT_EQ(fire->until, static_cast<double>(kStart + 1800));
             EXPECT_EQ(w.Decision(), "alert/alert_rule") << "the promoted game is advertised instead";
             EXPECT_EQ(w.Decision(), "skipped/paused") << "our interstitials rest now";
         } else {
-            EXPECT_FALSE(Prefs::HasKey(AdsManager::NEXT_INTERSTITIAL_KEY));
-            EXPECT_EQ(Prefs::GetInt(AdsManager::ALERT_SHOW_COUNT_KEY), 7);
+            EXPECT_FALSE(Prefs::HasKey(InterstitialPacing::NEXT_INTERSTITIAL_KEY));
+            EXPECT_EQ(Prefs::GetInt(InterstitialPacing::ALERT_SHOW_COUNT_KEY), 7);
             EXPECT_EQ(fire->setBy, "hublo");
         }
     }
@@ -301,9 +302,9 @@ TEST(AdsManagerPacing, AHubThatAllowsItStartsAnOnFirePeriodWithoutADrop) {
     PacingWorld w(s, true, setup);
     w.PlayInterstitial();
     EXPECT_EQ(w.log.Count("--> OnInterstitialAdRevenuePaidEvent: SetInterstitialDate: True"), 1);
-    EXPECT_FALSE(Prefs::HasKey(AdsManager::NEXT_INTERSTITIAL_KEY)) << "1 shown is not above the minimum 1";
+    EXPECT_FALSE(Prefs::HasKey(InterstitialPacing::NEXT_INTERSTITIAL_KEY)) << "1 shown is not above the minimum 1";
     w.PlayInterstitial();
-    EXPECT_EQ(Prefs::GetString(AdsManager::NEXT_INTERSTITIAL_KEY), std::to_string(kStart + 600));
+    EXPECT_EQ(Prefs::GetString(InterstitialPacing::NEXT_INTERSTITIAL_KEY), std::to_string(kStart + 600));
     EXPECT_EQ(w.Hub().CurrentGameOnFire(static_cast<double>(kStart)), kOther);
 }
 
@@ -317,7 +318,7 @@ TEST(AdsManagerPacing, AHubThatCannotBeReachedShowsNoAlertButADropStillPauses) {
     DesktopJavaRuntime::Instance().RemoveClass(ContentProviderHelper::kClassName);
     for (int i = 0; i < 3; ++i) w.PlayInterstitial();
     EXPECT_EQ(w.log.Count("--> OnInterstitialAdRevenuePaidEvent: SetInterstitialDate: False"), 3);
-    EXPECT_EQ(Prefs::GetString(AdsManager::NEXT_INTERSTITIAL_KEY), std::to_string(kStart + 600));
+    EXPECT_EQ(Prefs::GetString(InterstitialPacing::NEXT_INTERSTITIAL_KEY), std::to_string(kStart + 600));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(w.Decision(), "skipped/paused");
     EXPECT_EQ(w.log.Count("--> ShowOnFireGame()"), 0);
 }
@@ -341,7 +342,7 @@ TEST(AdsManagerPacing, TheAlertRuleSkipsOccasionsBetweenAlerts) {
         SCOPED_TRACE(c.name);
         PacingWorld w;
         w.Hub().SetFire(kOther, static_cast<double>(kStart + 1800), kUs);
-        Prefs::SetString(AdsManager::NEXT_INTERSTITIAL_KEY, std::to_string(kStart + 600));
+        Prefs::SetString(InterstitialPacing::NEXT_INTERSTITIAL_KEY, std::to_string(kStart + 600));
         w.ads->sessionInterstitialsShownCount = c.shownInRun;
         std::vector<std::string> got;
         OnFireAlert* alert = OnFireAlert::Find();
@@ -356,8 +357,8 @@ TEST(AdsManagerPacing, TheAlertRuleSkipsOccasionsBetweenAlerts) {
             alert->Close();
         }
         EXPECT_EQ(got, c.expected);
-        EXPECT_EQ(Prefs::GetInt(AdsManager::ALERT_SHOW_COUNT_KEY), 5);
-        EXPECT_EQ(Prefs::GetInt(AdsManager::ALERT_SHOW_LAST_COUNT_KEY), 4);
+        EXPECT_EQ(Prefs::GetInt(InterstitialPacing::ALERT_SHOW_COUNT_KEY), 5);
+        EXPECT_EQ(Prefs::GetInt(InterstitialPacing::ALERT_SHOW_LAST_COUNT_KEY), 4);
         EXPECT_EQ(w.log.Count("--> ShowOnFireGame()"), c.shownInRun > 1 ? 3 : 0);
         w.Run(4);
         EXPECT_EQ(w.Count("interstitial", "shown"), 0u);
@@ -367,20 +368,20 @@ TEST(AdsManagerPacing, TheAlertRuleSkipsOccasionsBetweenAlerts) {
 TEST(AdsManagerPacing, ThisGameOnFireLiftsItsPauseAtTheNextOccasion) {
     PacingWorld w;
     w.Hub().SetFire(kUs, static_cast<double>(kStart + 1800), kOther);
-    Prefs::SetString(AdsManager::NEXT_INTERSTITIAL_KEY, std::to_string(kStart + 500));
-    Prefs::SetInt(AdsManager::INTERSTITIALS_COUNT_KEY, 4);
-    Prefs::SetInt(AdsManager::ALERT_SHOW_COUNT_KEY, 2);
+    Prefs::SetString(InterstitialPacing::NEXT_INTERSTITIAL_KEY, std::to_string(kStart + 500));
+    Prefs::SetInt(InterstitialPacing::INTERSTITIALS_COUNT_KEY, 4);
+    Prefs::SetInt(InterstitialPacing::ALERT_SHOW_COUNT_KEY, 2);
     w.ads->maxRevenueInterstitial = 0.05;
     const Json j = w.Occasion();
     EXPECT_EQ(j.value("decision", ""), "shown");
     EXPECT_TRUE(j.value("lifted", false));
-    EXPECT_FALSE(Prefs::HasKey(AdsManager::NEXT_INTERSTITIAL_KEY));
-    EXPECT_FALSE(Prefs::HasKey(AdsManager::INTERSTITIALS_COUNT_KEY));
+    EXPECT_FALSE(Prefs::HasKey(InterstitialPacing::NEXT_INTERSTITIAL_KEY));
+    EXPECT_FALSE(Prefs::HasKey(InterstitialPacing::INTERSTITIALS_COUNT_KEY));
     EXPECT_EQ(w.ads->maxRevenueInterstitial, 0);
-    EXPECT_EQ(Prefs::GetInt(AdsManager::ALERT_SHOW_COUNT_KEY), 2) << "the alert rule stores nothing for our own fire";
+    EXPECT_EQ(Prefs::GetInt(InterstitialPacing::ALERT_SHOW_COUNT_KEY), 2) << "the alert rule stores nothing for our own fire";
     w.Run(3.2f);
     EXPECT_EQ(w.Count("interstitial", "shown"), 1u);
-    EXPECT_EQ(Prefs::GetInt(AdsManager::INTERSTITIALS_COUNT_KEY), 1);
+    EXPECT_EQ(Prefs::GetInt(InterstitialPacing::INTERSTITIALS_COUNT_KEY), 1);
 }
 
 TEST(AdsManagerPacing, TheScheduledModeOffersAgainAfterTheDelayAndOnResume) {
@@ -442,35 +443,51 @@ void PlayOut(PacingWorld& w) {
     w.Run(0.3f);
 }
 
-TEST(AdsManagerPacing, GarbageInThePauseKeyReadsAsASoundPause) {
+// The stored pause is read exactly as stored: a pause far ahead (even beyond the configured
+// period, or with no period configured at all) holds until its time and the key stays as it
+// was; only a value we could not have written reads as no pause, with one line.
+TEST(AdsManagerPacing, TheStoredPauseIsHonouredExactlyAndGarbageReadsAsNoPause) {
     struct Case {
         const char* name;
         Json entry;
-        const char* decision;
+        std::int64_t pausedUntil;  // 0: no pause
         const char* logLine;
     };
-    const std::string beyond = "--> NextInterstitialUnixTimestamp lies beyond the longest pause; read as " + std::to_string(kStart + 600);
+    const std::string notANumber = "--> NextInterstitialUnixTimestamp is not a decimal 64-bit number; read as no pause";
     const Case cases[] = {
-        {"not a number", Typed("string", "soon"), "shown/allowed", "--> NextInterstitialUnixTimestamp is not a decimal number; read as no pause"},
-        {"padded number", Typed("string", " 1800000100"), "shown/allowed", "--> NextInterstitialUnixTimestamp is not a decimal number; read as no pause"},
-        {"negative", Typed("string", "-5"), "shown/allowed", "--> NextInterstitialUnixTimestamp is negative; read as no pause"},
-        {"stored as an integer", Typed("long", 9'000'000'000LL), "shown/allowed", "--> NextInterstitialUnixTimestamp is not stored as text; read as no pause"},
-        {"huge", Typed("string", "99999999999999999999999"), "skipped/paused", beyond.c_str()},
-        {"a year ahead", Typed("string", std::to_string(kStart + 365 * 86400)), "skipped/paused", beyond.c_str()},
+        {"not a number", Typed("string", "soon"), 0, notANumber.c_str()},
+        {"padded number", Typed("string", " 1800000100"), 0, notANumber.c_str()},
+        {"beyond 64 bits", Typed("string", "99999999999999999999999"), 0, notANumber.c_str()},
+        {"negative", Typed("string", "-5"), 0, "--> NextInterstitialUnixTimestamp is negative; read as no pause"},
+        {"stored as an integer", Typed("long", 9'000'000'000LL), 0, "--> NextInterstitialUnixTimestamp is not stored as text; read as no pause"},
+        {"beyond the configured period", Typed("string", std::to_string(kStart + 3600)), kStart + 3600, nullptr},
+        {"a year ahead", Typed("string", std::to_string(kStart + 365 * 86400)), kStart + 365 * 86400, nullptr},
     };
-    Rules rules;
-    rules.minBeforeDrop = 100;  // no on-fire period of our own in between
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PacingWorld w(QuickSettings(), true, rules);
-        WritePrefs(w.dir, {{AdsManager::NEXT_INTERSTITIAL_KEY, c.entry}});
-        EXPECT_EQ(w.Decision(), c.decision);
-        EXPECT_EQ(w.log.Count(c.logLine), 1);
-        PlayOut(w);
-        g_now = kStart + 600;
-        EXPECT_EQ(w.Decision(), "shown/allowed") << "never paused beyond the configured period";
-        PlayOut(w);
-        EXPECT_EQ(w.Decision(), "skipped/gap") << "and never a storm: the gap still holds";
+    for (const bool periodConfigured : {true, false}) {
+        Rules rules;
+        rules.minBeforeDrop = 100;  // no on-fire period of our own in between
+        rules.disablePeriod = periodConfigured ? 600 : 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (periodConfigured ? "" : ", no period configured"));
+            PacingWorld w(QuickSettings(), true, rules);
+            WritePrefs(w.dir, {{InterstitialPacing::NEXT_INTERSTITIAL_KEY, c.entry}});
+            const std::string storedBefore = Prefs::GetString(InterstitialPacing::NEXT_INTERSTITIAL_KEY, "<none>");
+            if (c.pausedUntil == 0) {
+                EXPECT_EQ(w.Decision(), "shown/allowed");
+                EXPECT_EQ(w.log.Count(c.logLine), 1);
+                PlayOut(w);
+                continue;
+            }
+            EXPECT_EQ(w.Decision(), "skipped/paused");
+            EXPECT_EQ(Prefs::GetString(InterstitialPacing::NEXT_INTERSTITIAL_KEY, "<none>"), storedBefore) << "the key is kept exactly";
+            EXPECT_EQ(InterstitialPacing::PauseEnd(), c.pausedUntil);
+            g_now = c.pausedUntil - 1;
+            EXPECT_EQ(w.Decision(), "skipped/paused") << "one second before the stored time";
+            g_now = c.pausedUntil;
+            EXPECT_EQ(w.Decision(), "shown/allowed") << "at the stored time";
+            PlayOut(w);
+            EXPECT_FALSE(Prefs::HasKey(InterstitialPacing::NEXT_INTERSTITIAL_KEY)) << "the first interstitial after the pause clears it";
+        }
     }
 }
 
@@ -488,24 +505,24 @@ TEST(AdsManagerPacing, GarbageInTheCountersReadsAsZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PacingWorld w;
-        WritePrefs(w.dir, {{AdsManager::ALERT_SHOW_COUNT_KEY, c.entry},
-                           {AdsManager::ALERT_SHOW_LAST_COUNT_KEY, c.entry},
-                           {AdsManager::INTERSTITIALS_COUNT_KEY, c.entry},
-                           {AdsManager::NEXT_INTERSTITIAL_KEY, Typed("string", std::to_string(kStart + 600))}});
+        WritePrefs(w.dir, {{InterstitialPacing::ALERT_SHOW_COUNT_KEY, c.entry},
+                           {InterstitialPacing::ALERT_SHOW_LAST_COUNT_KEY, c.entry},
+                           {InterstitialPacing::INTERSTITIALS_COUNT_KEY, c.entry},
+                           {InterstitialPacing::NEXT_INTERSTITIAL_KEY, Typed("string", std::to_string(kStart + 600))}});
         w.Hub().SetFire(kOther, static_cast<double>(kStart + 1800), kUs);
         w.ads->sessionInterstitialsShownCount = 3;
         EXPECT_EQ(w.Decision(), "alert/alert_rule") << "the first counted occasion calls for the alert";
-        EXPECT_EQ(Prefs::GetInt(AdsManager::ALERT_SHOW_COUNT_KEY), 1);
-        EXPECT_EQ(Prefs::GetInt(AdsManager::ALERT_SHOW_LAST_COUNT_KEY), 0);
+        EXPECT_EQ(Prefs::GetInt(InterstitialPacing::ALERT_SHOW_COUNT_KEY), 1);
+        EXPECT_EQ(Prefs::GetInt(InterstitialPacing::ALERT_SHOW_LAST_COUNT_KEY), 0);
         EXPECT_EQ(w.Decision(), "skipped/paused");
         // Our own fire lifts the pause; the stored count restarts from what a show writes.
         w.Hub().SetFire(kUs, static_cast<double>(kStart + 1800), kOther);
-        WritePrefs(w.dir, {{AdsManager::INTERSTITIALS_COUNT_KEY, c.entry}});
+        WritePrefs(w.dir, {{InterstitialPacing::INTERSTITIALS_COUNT_KEY, c.entry}});
         EXPECT_EQ(w.Decision(), "shown/allowed");
         w.Run(3.2f);
         // A count at the limit stays there rather than wrapping to a negative number.
         const bool atLimit = std::string(c.name) == "at the limit";
-        EXPECT_EQ(Prefs::GetInt(AdsManager::INTERSTITIALS_COUNT_KEY), atLimit ? std::numeric_limits<std::int32_t>::max() : 1);
+        EXPECT_EQ(Prefs::GetInt(InterstitialPacing::INTERSTITIALS_COUNT_KEY), atLimit ? std::numeric_limits<std::int32_t>::max() : 1);
     }
 }
 
@@ -524,16 +541,16 @@ TEST(AdsManagerPacing, TheClockMovingBackNeitherLocksNorFloods) {
         g_now += 1;
         EXPECT_EQ(w.Decision(), "shown/allowed") << "the gap is kept from the jump, not for a day";
     }
-    // A pause written before the clock went back a year lasts the configured period at most,
-    // and the stored key says so for the alert's countdown.
+    // A pause written before the clock went back stays as stored: interstitials return at the
+    // stored time, whatever the clock did meanwhile.
     PacingWorld p;
-    Prefs::SetString(AdsManager::NEXT_INTERSTITIAL_KEY, std::to_string(kStart + 600));
-    g_now = kStart - 365 * 86400;
+    Prefs::SetString(InterstitialPacing::NEXT_INTERSTITIAL_KEY, std::to_string(kStart + 600));
+    g_now = kStart - 86400;
     EXPECT_EQ(p.Decision(), "skipped/paused");
-    EXPECT_EQ(Prefs::GetString(AdsManager::NEXT_INTERSTITIAL_KEY), std::to_string(g_now + 600));
-    g_now += 599;
+    EXPECT_EQ(Prefs::GetString(InterstitialPacing::NEXT_INTERSTITIAL_KEY), std::to_string(kStart + 600));
+    g_now = kStart + 599;
     EXPECT_EQ(p.Decision(), "skipped/paused");
-    g_now += 1;
+    g_now = kStart + 600;
     EXPECT_EQ(p.Decision(), "shown/allowed");
 }
 
@@ -557,9 +574,9 @@ TEST(AdsManagerPacing, ThePacingKeysSurviveARestart) {
     std::filesystem::remove(kept);
     Prefs::ResetForTests();
     Prefs::Open(again.dir);
-    EXPECT_EQ(Prefs::GetString(AdsManager::NEXT_INTERSTITIAL_KEY), std::to_string(kStart + 600));
-    EXPECT_EQ(Prefs::GetInt(AdsManager::INTERSTITIALS_COUNT_KEY), 3);
-    EXPECT_EQ(Prefs::GetInt(AdsManager::ALERT_SHOW_COUNT_KEY, -1), 0);
+    EXPECT_EQ(Prefs::GetString(InterstitialPacing::NEXT_INTERSTITIAL_KEY), std::to_string(kStart + 600));
+    EXPECT_EQ(Prefs::GetInt(InterstitialPacing::INTERSTITIALS_COUNT_KEY), 3);
+    EXPECT_EQ(Prefs::GetInt(InterstitialPacing::ALERT_SHOW_COUNT_KEY, -1), 0);
     EXPECT_EQ(again.ads->sessionInterstitialsShownCount, 0);
     EXPECT_EQ(again.Decision(), "skipped/paused") << "the pause carries over the restart";
 }

@@ -1,6 +1,10 @@
 // The typed settings read from the remote configuration's documents, at every read.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 #include "Brio/Scripts/ConfigurationManager.h"
 #include "Brio/Scripts/HubloGamesConfigurationsArrayWrapper.h"
 #include "Platform/Application/Paths.h"
@@ -186,10 +190,22 @@ TEST_F(ConfigurationManagerTest, ASecondManagerDestroysItsOwnObject) {
     EXPECT_TRUE(config->gameObject().SurvivesSceneLoad());
 }
 
-TEST_F(ConfigurationManagerTest, TheShippedDefaultsHoldAllThreeDocuments) {
-    RemoteConfig::Instance().ResetForTests();
-    RemoteConfig::Instance().SetStateFile(dir.Path() / "remote_config_state.json");
-    ASSERT_TRUE(RemoteConfig::Instance().LoadDefaults(Platform::Application::Paths::AssetsDir() / "remote_config.json"));
+// The document in data/ is what the devserver serves (and an example for operators): fetched
+// and activated, it holds all three documents. It is never read as a fallback.
+TEST_F(ConfigurationManagerTest, TheShippedDocumentOnceFetchedHoldsAllThreeDocuments) {
+    RemoteConfig& service = RemoteConfig::Instance();
+    service.ResetForTests();
+    service.SetStateFile(dir.Path() / "remote_config_state.json");
+    EXPECT_FALSE(config->AdsIsInterstitialLevelStartEnabled()) << "nothing activated: the typed default";
+    service.SetAddress((Platform::Application::Paths::AssetsDir() / "remote_config.json").string());
+    std::optional<Platform::Packages::RemoteConfigFetchStatus> status;
+    service.FetchAsync(0, [&](Platform::Packages::RemoteConfigFetchStatus s) { status = s; });
+    for (int i = 0; i < 1000 && !status; ++i) {
+        service.Poll();
+        if (!status) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(status, Platform::Packages::RemoteConfigFetchStatus::Success);
+    ASSERT_TRUE(service.Activate());
     Platform::Engine::LogCapture log;
     EXPECT_TRUE(config->AdsIsInterstitialLevelStartEnabled());
     EXPECT_GT(config->AdsInterstitialDelayDuration(), 0.0f);

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "Brio/Scripts/InterstitialPacing.h"
 #include "Brio/Scripts/OnFireImageLoader.h"
 #include "Brio/Scripts/OnFireOtherGame.h"
 #include "Platform/Engine/Log.h"
@@ -184,21 +185,57 @@ TEST_F(OnFireAlertTest, ShowingPromotesTheGameOnFireAndListsTheOthersOnceWithThe
     EXPECT_EQ(w->world.FindObjectsOfType<OnFireOtherGame>().size(), 3u) << "the old tiles are gone";
 }
 
-TEST_F(OnFireAlertTest, WithoutAGameOnFireThereIsNoAlert) {
+// A game on fire that the remote list does not know (or none at all) still opens the panel,
+// with the header of the last showing; its play control then opens nothing.
+TEST_F(OnFireAlertTest, AGameOnFireMissingFromTheListStillOpensTheAlertWithThePreviousHeader) {
     auto w = Make();
-    w->env.Store().ClearFire();
-    Platform::Engine::LogCapture log;
     w->alert->Show();
     w->Step();
-    EXPECT_FALSE(w->alert->IsShown());
-    EXPECT_TRUE(w->AnalyticsNames().empty());
-    ASSERT_FALSE(log.Entries().empty());
-    EXPECT_EQ(log.Entries().back().text, "--> OnFireAlert: no game on fire to show; the alert stays closed");
+    ASSERT_EQ(w->alert->titleText->text, "Jelly Link");
+    const std::string description = w->alert->descriptionText->text;
+    w->alert->Close();
 
-    // A game on fire that the remote list does not know is nothing to show either.
-    w->env.Store().SetFire("com.ferrox.unknown", NowSeconds() + 600, "hublo");
+    for (const bool noFireAtAll : {false, true}) {
+        SCOPED_TRACE(noFireAtAll ? "no game on fire" : "an unknown game on fire");
+        if (noFireAtAll) w->env.Store().ClearFire();
+        else w->env.Store().SetFire("com.ferrox.unknown", NowSeconds() + 600, "hublo");
+        const std::size_t eventsBefore = w->AnalyticsNames().size();
+        Platform::Engine::LogCapture log;
+        w->alert->Show();
+        w->Step();
+        EXPECT_TRUE(w->alert->IsShown());
+        EXPECT_FALSE(w->alert->GameOnFire());
+        EXPECT_EQ(w->alert->titleText->text, "Jelly Link") << "the header keeps the last game";
+        EXPECT_EQ(w->alert->descriptionText->text, description);
+        ASSERT_EQ(w->AnalyticsNames().size(), eventsBefore + 1);
+        EXPECT_EQ(w->AnalyticsNames().back(), "alert_onfire_show");
+        EXPECT_TRUE(log.Contains("--> OnFireAlert: the game on fire is not in the game list; the header keeps its last game"));
+        const std::size_t openedBefore = w->opened.size();
+        ASSERT_TRUE(w->Click("OnFirePlayButton"));
+        EXPECT_EQ(w->opened.size(), openedBefore) << "the play control opens nothing";
+        w->alert->Close();
+    }
+}
+
+// The countdown and the pacing read one clock: a test (or a device) that moves the pacing's
+// clock moves the countdown with it.
+TEST_F(OnFireAlertTest, TheCountdownReadsThePacingClock) {
+    auto w = Make();
+    constexpr std::int64_t kThen = 1'900'000'000;
+    std::int64_t now = kThen;
+    InterstitialPacing::SetClock([&] { return std::chrono::system_clock::time_point(std::chrono::seconds(now)); });
+    Prefs::SetString(InterstitialPacing::NEXT_INTERSTITIAL_KEY, std::to_string(kThen + 3725));
     w->alert->Show();
-    EXPECT_FALSE(w->alert->IsShown());
+    w->Step();
+    EXPECT_EQ(w->alert->timerValueText->text, "01h 02m 05s");
+    now += 3725 - 59;
+    w->Step();
+    EXPECT_EQ(w->alert->timerValueText->text, "00h 00m 59s");
+    now += 59;
+    w->Step();
+    EXPECT_EQ(w->alert->timerValueText->text, "00h 00m 00s") << "the pause ends exactly when the pacing allows again";
+    EXPECT_EQ(InterstitialPacing::PauseRemaining(), 0);
+    InterstitialPacing::SetClock(nullptr);
 }
 
 TEST_F(OnFireAlertTest, EventsAreReportedOnlyForASignedInPlayer) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -17,7 +16,6 @@
 #include "Platform/Engine/World.h"
 #include "Platform/Packages/AdsSdk.h"
 #include "Platform/Packages/AnalyticsService.h"
-#include "Platform/Prefs/Prefs.h"
 
 namespace Brio {
 
@@ -26,7 +24,6 @@ namespace {
 using Platform::Engine::Journal;
 using Platform::Engine::Log;
 using Platform::Packages::AdsAdInfo;
-using Platform::Prefs::Prefs;
 using Platform::Packages::AdsError;
 using Platform::Packages::AdsReward;
 using Platform::Packages::AdsSdk;
@@ -34,10 +31,6 @@ using Platform::Packages::AdsSdk;
 Platform::Engine::Handle<AdsManager> g_instance;
 
 constexpr int kMaxRetryExponent = 6;  // 64 s between loads at most: no fill never stalls for long
-
-AdsManager::WallClock g_clock;
-
-std::chrono::system_clock::time_point WallNow() { return g_clock ? g_clock() : std::chrono::system_clock::now(); }
 
 // The hub backend's revenue report; without a hub bridge to send it, the journal says so.
 void SendRevenue(const AdInfo& info) {
@@ -57,21 +50,6 @@ std::string DecimalText(T value) {
     char buf[64];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     return ec == std::errc() ? std::string(buf, end) : std::to_string(value);
-}
-
-// A stored counter; a value of another type or below 0 was not written by us and reads as 0.
-std::int32_t ReadCounter(const char* key) {
-    if (!Prefs::HasKey(key)) return 0;
-    const std::int32_t low = Prefs::GetInt(key, std::numeric_limits<std::int32_t>::min());
-    if (low == std::numeric_limits<std::int32_t>::min() && Prefs::GetInt(key, 0) == 0) {
-        Log::Warning(std::string("--> ") + key + " is not a stored integer; read as 0");
-        return 0;
-    }
-    if (low < 0) {
-        Log::Warning(std::string("--> ") + key + " is negative; read as 0");
-        return 0;
-    }
-    return low;
 }
 
 // The minimum gap and scheduled delay in seconds. A remote value below 0 or not a number would
@@ -252,27 +230,13 @@ void AdsManager::OnInterstitialAdFailedToDisplayEvent() {
 
 void AdsManager::OnInterstitialHiddenEvent() {
     LoadInterstitial();
-    interstitialCloseDateTime = LocalNow();
+    interstitialCloseDateTime = InterstitialPacing::LocalNow();
     if (interstitialLogicType == InterstitialLogicType::ScheduledWithDelay) ShowInterstitialAdsWithDelay(DelaySetting());
 }
 
 // ---- Pacing ---------------------------------------------------------------------------------
 // Occasion → lift → alert rule → permission → ad break → interstitial; the revenue handler
-// that starts an on-fire period; the scheduled mode. Stored keys: see the header.
-
-void AdsManager::SetClock(WallClock now) { g_clock = std::move(now); }
-
-std::int64_t AdsManager::UnixNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(WallNow().time_since_epoch()).count();
-}
-
-AdsManager::DateTime AdsManager::LocalNow() {
-    const std::chrono::system_clock::time_point utc = WallNow();
-    const std::time_t t = std::chrono::system_clock::to_time_t(utc);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return DateTime(utc.time_since_epoch() + std::chrono::seconds(local.tm_gmtoff));
-}
+// that starts an on-fire period; the scheduled mode. Clock and stored keys: InterstitialPacing.
 
 const char* AdsManager::RuleName(Rule rule) {
     switch (rule) {
@@ -298,7 +262,7 @@ void AdsManager::Occasion(const char* source) {
     ++occasionsSeen;
     // This game on fire: its own pause is over at once.
     bool lifted = false;
-    if (HubloDataManager::GetCurrentGameOnFire() == HubloDataManager::CurrentGameBundle() && !Prefs::GetString(NEXT_INTERSTITIAL_KEY).empty()) {
+    if (HubloDataManager::GetCurrentGameOnFire() == HubloDataManager::CurrentGameBundle() && InterstitialPacing::HasPause()) {
         ClearPause();
         lifted = true;
     }
@@ -332,23 +296,8 @@ bool AdsManager::IsNeedToShowOnFireAlert() {
     const std::optional<std::string> onFire = HubloDataManager::GetCurrentGameOnFire();
     if (!onFire || *onFire == HubloDataManager::CurrentGameBundle()) return false;
     ConfigurationManager* config = ConfigurationManager::instance();
-    std::int32_t count = ReadCounter(ALERT_SHOW_COUNT_KEY);
-    const std::int32_t skip = config ? config->OnFireAlertSkipCount() : 0;
-    std::int32_t last = ReadCounter(ALERT_SHOW_LAST_COUNT_KEY);
     if (!config || !config->OnFireAlertEnabled()) return false;
-    if (count == std::numeric_limits<std::int32_t>::max()) {
-        Log::Warning(std::string("--> ") + ALERT_SHOW_COUNT_KEY + " is at its limit; counting starts again");
-        count = 0;
-    }
-    if (last > count) {
-        // The last alert cannot lie after the current count: the pair was not written by us.
-        Log::Warning(std::string("--> ") + ALERT_SHOW_LAST_COUNT_KEY + " lies beyond " + ALERT_SHOW_COUNT_KEY + "; read as 0");
-        last = 0;
-    }
-    const bool show = count == 0 || static_cast<std::int64_t>(count) - last > skip;
-    if (show) Prefs::SetInt(ALERT_SHOW_LAST_COUNT_KEY, count);
-    Prefs::SetInt(ALERT_SHOW_COUNT_KEY, count + 1);
-    return show;
+    return InterstitialPacing::CountAlertOccasion(config->OnFireAlertSkipCount());
 }
 
 void AdsManager::ShowOnFireGame() { ShowOnFireGameRule(); }
@@ -361,7 +310,7 @@ AdsManager::Rule AdsManager::ShowOnFireGameRule() {
     Rule rule = Rule::AlertRule;
     if (OnFireAlert* alert = OnFireAlert::Find()) {
         alert->Show();
-        if (!alert->IsShown()) rule = Rule::AlertNotShown;  // e.g. the game on fire is unknown to the game list
+        if (!alert->IsShown()) rule = Rule::AlertNotShown;  // e.g. its object has no canvas or is inactive
     } else {
         Log::Warning(std::string("--> ShowOnFireGame(): no \"") + OnFireAlert::OBJECT_NAME + "\" with its alert in the scene; nothing shown");
         rule = Rule::NoAlertCanvas;
@@ -380,68 +329,19 @@ AdsManager::Rule AdsManager::Permission() {
     if (!config || !config->AdsIsInterstitialLevelStartEnabled()) return Rule::Disabled;
     const float delay = DelaySetting();
     if (interstitialCloseDateTime != DateTime::min() || rewardedVideoCloseDateTime != DateTime::min()) {
-        const DateTime now = LocalNow();
+        const DateTime now = InterstitialPacing::LocalNow();
         // Both are read before either refuses, so a clock set back re-anchors both at once.
-        const bool interstitialGap = WithinGap(interstitialCloseDateTime, now, delay, "interstitial");
-        const bool rewardedGap = WithinGap(rewardedVideoCloseDateTime, now, delay, "rewarded video");
+        const bool interstitialGap = InterstitialPacing::WithinGap(interstitialCloseDateTime, now, delay, "interstitial");
+        const bool rewardedGap = InterstitialPacing::WithinGap(rewardedVideoCloseDateTime, now, delay, "rewarded video");
         if (interstitialGap) return Rule::Gap;
         if (rewardedGap) return Rule::RewardedGap;
     }
-    const std::int64_t now = UnixNow();
-    return now >= PauseEnd(now) ? Rule::Allowed : Rule::Paused;
-}
-
-bool AdsManager::WithinGap(DateTime& at, DateTime now, float delay, const char* what) {
-    if (at == DateTime::min()) return false;  // never closed: long ago
-    if (at > now) {
-        // The clock went back (set by hand, a time-zone or daylight-saving change). Reading the
-        // gap literally would keep interstitials off until the clock catches up; the gap is
-        // counted from now instead, so it is still kept in full.
-        Log::Warning(std::string("--> The last ") + what + " closed after the current local time; the gap counts from now");
-        at = now;
-    }
-    return std::chrono::duration<double>(now - at).count() < static_cast<double>(delay);
-}
-
-std::int64_t AdsManager::PauseEnd(std::int64_t now) {
-    if (!Prefs::HasKey(NEXT_INTERSTITIAL_KEY)) return 0;
-    constexpr const char* kNotText = "\x01";
-    const std::string text = Prefs::GetString(NEXT_INTERSTITIAL_KEY, kNotText);
-    if (text == kNotText) {
-        Log::Warning(std::string("--> ") + NEXT_INTERSTITIAL_KEY + " is not stored as text; read as no pause");
-        return 0;
-    }
-    if (text.empty()) return 0;  // the empty text counts as no key
-    std::int64_t end = 0;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), end);
-    const bool whole = ptr == text.data() + text.size();
-    if (ec == std::errc::result_out_of_range && whole && text[0] != '-') {
-        end = std::numeric_limits<std::int64_t>::max();  // huge: beyond any pause, brought back below
-    } else if (ec != std::errc() || !whole) {
-        Log::Warning(std::string("--> ") + NEXT_INTERSTITIAL_KEY + " is not a decimal number; read as no pause");
-        return 0;
-    } else if (end < 0) {
-        Log::Warning(std::string("--> ") + NEXT_INTERSTITIAL_KEY + " is negative; read as no pause");
-        return 0;
-    }
-    // A pause is never longer than the configured period from now. A later end was written under
-    // a clock that has since been set back (or is garbage); kept as it is, it would hold the
-    // interstitials off for as long as the clock was moved.
-    ConfigurationManager* config = ConfigurationManager::instance();
-    const std::int64_t period = config ? std::max<std::int64_t>(0, config->AdsInterstitialDisablePeriod()) : 0;
-    const std::int64_t longest = now > std::numeric_limits<std::int64_t>::max() - period ? now : now + period;
-    if (end > longest) {
-        Log::Warning(std::string("--> ") + NEXT_INTERSTITIAL_KEY + " lies beyond the longest pause; read as " + std::to_string(longest));
-        end = longest;
-        if (period > 0) Prefs::SetString(NEXT_INTERSTITIAL_KEY, std::to_string(longest));
-    }
-    return end;
+    return InterstitialPacing::UnixNow() >= InterstitialPacing::PauseEnd() ? Rule::Allowed : Rule::Paused;
 }
 
 void AdsManager::ClearPause() {
-    Prefs::DeleteKey(NEXT_INTERSTITIAL_KEY);
+    InterstitialPacing::ClearPause();
     maxRevenueInterstitial = 0;
-    Prefs::DeleteKey(INTERSTITIALS_COUNT_KEY);
 }
 
 void AdsManager::ShowAdBreak() {
@@ -456,13 +356,12 @@ void AdsManager::HideAdBreak() {
 
 void AdsManager::ShowInterstitialAds() {
     Log::Info("--> ShowInterstitialAds()");
-    if (!Prefs::GetString(NEXT_INTERSTITIAL_KEY).empty()) ClearPause();
+    if (InterstitialPacing::HasPause()) ClearPause();
     if (!adUnitInterstitialId) return;
     // Readiness is not asked again: the permission was given at the start of the break, and a
     // unit lost since then fails to display and loads again.
     AdsSdk::Current().ShowInterstitial(*adUnitInterstitialId);
-    const std::int32_t stored = ReadCounter(INTERSTITIALS_COUNT_KEY);
-    Prefs::SetInt(INTERSTITIALS_COUNT_KEY, stored == std::numeric_limits<std::int32_t>::max() ? stored : stored + 1);
+    InterstitialPacing::CountInterstitial();
     if (sessionInterstitialsShownCount < std::numeric_limits<std::int32_t>::max()) ++sessionInterstitialsShownCount;
 }
 
@@ -484,7 +383,7 @@ void AdsManager::OnInterstitialAdRevenuePaidEvent(const AdInfo& adInfo) {
     logAdImpression(adInfo);
     ConfigurationManager* config = ConfigurationManager::instance();
     const std::int32_t min = config ? config->AdsInterstitialsMinNumberBeforeDropMultiplier() : 0;
-    const std::int64_t now = UnixNow();
+    const std::int64_t now = InterstitialPacing::UnixNow();
     const std::int32_t cycle = config ? config->GamePlayDuration() : 0;
     const std::string bundle = HubloDataManager::CurrentGameBundle();
     if (adInfo.Revenue > maxRevenueInterstitial) {
@@ -505,15 +404,14 @@ void AdsManager::OnInterstitialAdRevenuePaidEvent(const AdInfo& adInfo) {
 
 void AdsManager::SetNextGameOnFire() {
     ConfigurationManager* config = ConfigurationManager::instance();
-    const std::int64_t now = UnixNow();
+    const std::int64_t now = InterstitialPacing::UnixNow();
     const std::int64_t offEnd = now + (config ? config->AdsInterstitialDisablePeriod() : 0);
     const std::int64_t fireEnd = now + (config ? config->GameOnFirePeriod() : 0);
     Log::Info("--> SetNextGameOnFire() > nextInterstitialOffEndDate " + std::to_string(offEnd));
     Log::Info("--> SetNextGameOnFire() > nextGameOnFireEndDate " + std::to_string(fireEnd));
-    Prefs::SetInt(ALERT_SHOW_LAST_COUNT_KEY, 0);
-    Prefs::SetInt(ALERT_SHOW_COUNT_KEY, 0);
+    InterstitialPacing::ResetAlertCounters();
     HubloDataManager::SetNextGameOnFire(HubloDataManager::CurrentGameBundle(), static_cast<double>(fireEnd));
-    Prefs::SetString(NEXT_INTERSTITIAL_KEY, std::to_string(offEnd));
+    InterstitialPacing::SetPauseEnd(offEnd);
     if (Journal::Enabled()) Journal::Record("on_fire_started", {{"interstitials_off_until", offEnd}, {"fire_until", fireEnd}});
 }
 
@@ -596,7 +494,7 @@ void AdsManager::OnRewardedAdHiddenEvent() {
     Log::Info("--> OnRewardedAdHiddenEvent()");
     loadedRewardedAdInfo.reset();
     LoadRewardedAd();
-    rewardedVideoCloseDateTime = LocalNow();
+    rewardedVideoCloseDateTime = InterstitialPacing::LocalNow();
     const bool rewarded = hasReward;
     hasReward = false;
     FinishRewarded(rewarded);

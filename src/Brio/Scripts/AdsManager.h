@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Brio/Scripts/InterstitialLogicType.h"
+#include "Brio/Scripts/InterstitialPacing.h"
 #include "Platform/Engine/Component.h"
 
 namespace Platform::Packages {
@@ -31,23 +32,13 @@ struct AdInfo {
 class AdsManager : public Platform::Engine::Component {
 public:
     // Local date and time (the close times of advertisements are kept in the player's clock).
-    using DateTime = std::chrono::local_time<std::chrono::system_clock::duration>;
-    using WallClock = std::function<std::chrono::system_clock::time_point()>;
+    using DateTime = InterstitialPacing::DateTime;
 
-    // The pacing's stored keys in the preferences.
-    static constexpr const char* NEXT_INTERSTITIAL_KEY = "NextInterstitialUnixTimestamp";  // text, Unix seconds
-    static constexpr const char* INTERSTITIALS_COUNT_KEY = "InterstitialsCount";
-    static constexpr const char* ALERT_SHOW_COUNT_KEY = "OnFireAlertShowCount";
-    static constexpr const char* ALERT_SHOW_LAST_COUNT_KEY = "OnFireAlertShowLastCount";
-    static constexpr float AD_BREAK_SECONDS = 3.0f;  // scaled seconds between the break and the interstitial
+    // Scaled seconds between the ad-break overlay and the interstitial: long enough to read
+    // "an advertisement is coming" so that no interstitial starts under a finger by surprise.
+    static constexpr float AD_BREAK_SECONDS = 3.0f;
 
     static AdsManager* instance();
-
-    // The wall clock (UTC) the pacing reads; the system clock unless replaced (tests, benches).
-    // An empty function restores the system clock.
-    static void SetClock(WallClock now);
-    static std::int64_t UnixNow();  // Unix seconds, UTC
-    static DateTime LocalNow();     // local date and time
 
     // The rewarded advertisement that is loaded and not yet shown, or none.
     std::optional<AdInfo> loadedRewardedAdInfo;
@@ -81,7 +72,7 @@ public:
     // `interstitial_occasion` with the rule that decided it.
     void ShowInterstitialAdsIfNeeded();
     // Whether an interstitial may start now (loaded, switched on, the gap since the last close
-    // kept, no pause). May repair a stored pause key that lies beyond the longest pause.
+    // kept, no pause).
     bool CanShowInterstitialAds();
     // The alert rule; reading it advances the stored alert counters.
     bool IsNeedToShowOnFireAlert();
@@ -119,12 +110,6 @@ private:
     void Occasion(const char* source);
     Rule Permission();
     Rule ShowOnFireGameRule();
-    // The stored pause end ("0" when absent); garbage reads as no pause and a value beyond the
-    // longest pause from now is brought back to it.
-    std::int64_t PauseEnd(std::int64_t now);
-    // Whether the close time `at` lies fewer than `delay` seconds behind `now`. A close time
-    // ahead of the clock (the clock was set back) counts from `now`.
-    static bool WithinGap(DateTime& at, DateTime now, float delay, const char* what);
     // Forgets the pause: the pause key, the stored count and the revenue maximum.
     void ClearPause();
     void OnInterstitialAdRevenuePaidEvent(const AdInfo& adInfo);

@@ -1,13 +1,12 @@
 #include "Brio/Scripts/OnFireAlert.h"
 
-#include <charconv>
-#include <chrono>
 #include <cstdio>
 
 #include "Brio/Scripts/AdsManager.h"
 #include "Brio/Scripts/AnalyticsManager.h"
 #include "Brio/Scripts/ConfigurationManager.h"
 #include "Brio/Scripts/HubloDataManager.h"
+#include "Brio/Scripts/InterstitialPacing.h"
 #include "Brio/Scripts/OnFireImageLoader.h"
 #include "Brio/Scripts/OnFireOtherGame.h"
 #include "Brio/Scripts/OnFireStoreLink.h"
@@ -17,7 +16,6 @@
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/ObjectTemplates.h"
 #include "Platform/Engine/Transform.h"
-#include "Platform/Prefs/Prefs.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/LayoutRebuilder.h"
 #include "Platform/UI/RectTransform.h"
@@ -28,29 +26,8 @@ namespace Brio {
 
 using Platform::Engine::GameObject;
 using Platform::Engine::Log;
-using Platform::Prefs::Prefs;
 
 namespace {
-
-constexpr const char* kNextInterstitialKey = "NextInterstitialUnixTimestamp";
-constexpr const char* kInterstitialsCountKey = "InterstitialsCount";
-constexpr const char* kShowCountKey = "OnFireAlertShowCount";
-
-std::int64_t NowUnixSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-// The pause end is stored as decimal text; anything else reads as no pause.
-std::int64_t StoredPauseEnd() {
-    const std::string text = Prefs::GetString(kNextInterstitialKey, "0");
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        Log::Warning(std::string("--> OnFireAlert: \"") + kNextInterstitialKey + "\" holds no number; the countdown shows zero");
-        return 0;
-    }
-    return value;
-}
 
 void LogAlertEvent(const std::string& name, EventParameters parameters = {}) {
     if (!HubloDataManager::GetUserID()) return;
@@ -89,18 +66,15 @@ std::string OnFireAlert::FormatRemaining(std::int64_t remaining) {
 }
 
 void OnFireAlert::Show() {
-    HubloDataManager* hub = HubloDataManager::instance();
-    std::optional<HubloGameConfiguration> onFire = hub ? hub->GetNextGameToPlay() : std::nullopt;
-    // An alert about nothing would only be an empty panel in the player's way.
-    if (!onFire) {
-        Log::Warning("--> OnFireAlert: no game on fire to show; the alert stays closed");
-        Platform::Engine::Journal::Record("onfire_alert", {{"shown", false}, {"reason", "no game on fire"}});
-        return;
-    }
     if (AdsManager* ads = AdsManager::instance()) ads->HideBannerAd();
-    _hubloGameOnFireConfiguration = std::move(onFire);
-    _hubloGamesConfigurations = hub->GetOtherGamesToPlay();
-    _nextInterstitialUnixTimestamp = StoredPauseEnd();
+    HubloDataManager* hub = HubloDataManager::instance();
+    // A game on fire that the remote list does not know still gets its alert: the header keeps
+    // what it showed before, and the control for the game opens nothing.
+    _hubloGameOnFireConfiguration = hub ? hub->GetNextGameToPlay() : std::nullopt;
+    _hubloGamesConfigurations.reset();
+    if (hub) _hubloGamesConfigurations = hub->GetOtherGamesToPlay();
+    if (!_hubloGameOnFireConfiguration) Log::Warning("--> OnFireAlert: the game on fire is not in the game list; the header keeps its last game");
+    _nextInterstitialUnixTimestamp = InterstitialPacing::PauseEnd();
 
     if (GameObject* g = gamesSection.Get()) g->SetActive(false);
     if (GameObject* t = tasksSection.Get()) t->SetActive(false);
@@ -108,7 +82,7 @@ void OnFireAlert::Show() {
     const ConfigurationManager* config = ConfigurationManager::instance();
     const std::optional<std::string> defaultType = config ? config->OnFireDefaultAlertType() : std::optional<std::string>(GAMES_TYPE);
     const std::optional<std::string> additionalType = config ? config->OnFireAdditionalAlertType() : std::optional<std::string>(TASKS_TYPE);
-    const std::int32_t n = Prefs::GetInt(kShowCountKey, 0);
+    const std::int32_t n = InterstitialPacing::AlertShowCount();
     const std::int32_t k = config ? config->OnFireAdditionalAlertSkipCount() : 0;
     std::optional<std::string> type = defaultType;
     if (k == 0 || (n != 0 && static_cast<std::int64_t>(n) % k == 0)) type = additionalType;
@@ -116,9 +90,10 @@ void OnFireAlert::Show() {
 
     if (auto* canvas = gameObject().GetComponent<Platform::UI::Canvas>()) canvas->SetEnabled(true);
     UpdateUI();
-    Platform::Engine::Journal::Record("onfire_alert", {{"shown", true}, {"type", _type}, {"game", _hubloGameOnFireConfiguration->bundle.value_or("")},
+    const std::string game = _hubloGameOnFireConfiguration ? _hubloGameOnFireConfiguration->bundle.value_or("") : std::string();
+    Platform::Engine::Journal::Record("onfire_alert", {{"shown", true}, {"type", _type}, {"game", game},
                                                        {"others", _hubloGamesConfigurations ? _hubloGamesConfigurations->size() : 0}});
-    LogAlertEvent("alert_onfire_show", EventParameters{{"interstitials_count", Prefs::GetInt(kInterstitialsCountKey, 0)}});
+    LogAlertEvent("alert_onfire_show", EventParameters{{"interstitials_count", InterstitialPacing::InterstitialsCount()}});
 }
 
 void OnFireAlert::UpdateUI() {
@@ -160,7 +135,7 @@ Platform::Engine::Routine OnFireAlert::ResetScrollPosition() {
 void OnFireAlert::Update() {
     Platform::UI::Text* label = timerValueText.Get();
     if (!label) return;
-    const std::string text = FormatRemaining(_nextInterstitialUnixTimestamp - NowUnixSeconds());
+    const std::string text = FormatRemaining(_nextInterstitialUnixTimestamp - InterstitialPacing::UnixNow());
     if (label->text != text) label->text = text;
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Brio/Scripts/AdsManager.h"
-#include "Brio/Scripts/GameAnalytics.h"
 #include "Brio/Scripts/HubloDataManager.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Log.h"
@@ -40,16 +39,13 @@ bool Register(HubloDataManager* hub, const std::string& adUnit, const std::strin
 void RewardedVideoManager::ShowRewardedVideoAd(std::function<void()> callback) {
     Platform::Engine::Log::Info("--> ShowRewardedVideoAd");
     // One call, one callback: shared so that whichever path ends the flow runs it, and only once.
-    // Each end is also the video's outcome for the parent app's stream: watched or not.
+    // Whether the video was watched is not passed on (and this game raises no event for it).
     auto once = std::make_shared<std::function<void()>>(std::move(callback));
     AdsManager* ads = AdsManager::instance();
-    const std::string productId = ads && ads->adUnitRewardedId ? *ads->adUnitRewardedId : std::string();
-    auto finish = [once, productId](bool watched) {
+    auto finish = [once](bool) {
         std::function<void()> cb = std::move(*once);
         *once = nullptr;
-        if (!cb) return;
-        GameAnalytics::LogAdsEvent(productId, watched);
-        cb();
+        if (cb) cb();
     };
     HubloDataManager* hub = HubloDataManager::instance();
     if (!ads || !ads->loadedRewardedAdInfo || !ads->loadedRewardedAdInfo->AdUnitIdentifier || !ads->IsRewardedVideoAdReady() ||

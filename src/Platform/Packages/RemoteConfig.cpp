@@ -1,6 +1,9 @@
 #include "Platform/Packages/RemoteConfig.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "Platform/Application/BuildSettings.h"
@@ -21,7 +24,6 @@ using Engine::Log;
 namespace {
 
 constexpr const char* kLog = "[Remote Config] ";
-constexpr std::size_t kMaxStateBytes = 4 * RemoteConfig::kMaxDocumentBytes;
 
 // For log lines: no user:password@ and no query.
 std::string DescribeAddress(const std::string& address) {
@@ -34,6 +36,12 @@ std::string DescribeAddress(const std::string& address) {
         if (at != std::string::npos && (slash == std::string::npos || at < slash)) s.erase(hostStart, at + 1 - hostStart);
     }
     return s;
+}
+
+std::string DecimalSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
 }
 
 bool IsHttp(const std::string& address) { return address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0; }
@@ -75,7 +83,8 @@ const char* ToString(RemoteConfigFetchStatus status) {
 }
 
 struct RemoteConfig::Completed {
-    enum class Kind { Fetched, Failed, Refused, Throttled, Cached, ThrottledLocally, NoAddress } kind = Kind::Failed;
+    enum class Kind { Fetched, Failed, Refused, Throttled, Cached, ThrottledLocally, NoAddress, TimedOut } kind = Kind::Failed;
+    std::uint64_t attempt = 0;
     Values values;
     std::string error;
     std::int64_t retryAfter = 0;
@@ -109,27 +118,7 @@ void RemoteConfig::SetAddress(std::string address) {
 
 void RemoteConfig::SetTransport(std::shared_ptr<RemoteConfigTransport> transport) { transport_ = std::move(transport); }
 
-void RemoteConfig::SetDefaults(Values defaults) {
-    defaults_ = std::move(defaults);
-    defaultsLoaded_ = true;
-}
-
-bool RemoteConfig::LoadDefaults(const std::filesystem::path& file) {
-    defaultsLoaded_ = true;
-    const RemoteConfigResponse read = RemoteConfigFileTransport::Read(file.string(), kMaxDocumentBytes);
-    if (read.outcome != RemoteConfigResponse::Outcome::Ok) {
-        Log::Warning(std::string(kLog) + "No shipped defaults: " + read.error);
-        return false;
-    }
-    std::string error;
-    std::optional<Values> values = RemoteConfigDocument::Parse(read.body, error);
-    if (!values) {
-        Log::Error(std::string(kLog) + "The shipped defaults " + file.string() + " were refused: " + error);
-        return false;
-    }
-    defaults_ = std::move(*values);
-    return true;
-}
+void RemoteConfig::SetDefaults(Values defaults) { defaults_ = std::move(defaults); }
 
 void RemoteConfig::SetStateFile(std::filesystem::path file) {
     stateFile_ = std::move(file);
@@ -139,17 +128,41 @@ void RemoteConfig::SetStateFile(std::filesystem::path file) {
 
 void RemoteConfig::SetClock(std::function<std::int64_t()> nowUnixSeconds) { clock_ = std::move(nowUnixSeconds); }
 
+void RemoteConfig::SetMonotonicClock(std::function<double()> nowSeconds) { monotonicClock_ = std::move(nowSeconds); }
+
+void RemoteConfig::SetFetchTimeout(double seconds) {
+    timeoutSet_ = true;
+    if (std::isfinite(seconds) && seconds > 0) {
+        fetchTimeoutSeconds_ = seconds;
+        return;
+    }
+    Log::Warning(std::string(kLog) + "A fetch timeout must be a positive number of seconds; it stays " + std::to_string(fetchTimeoutSeconds_) + " s");
+}
+
+double RemoteConfig::MonotonicNow() const {
+    if (monotonicClock_) return monotonicClock_();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 std::int64_t RemoteConfig::Now() const {
     if (clock_) return clock_();
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
-void RemoteConfig::EnsureLoaded() const {
-    auto* self = const_cast<RemoteConfig*>(this);
-    if (!stateLoaded_) self->SetStateFile(Application::Paths::DataDir() / "remote_config_state.json");
-    if (!defaultsLoaded_) self->LoadDefaults(Application::Paths::AssetsDir() / "remote_config.json");
-    if (!addressSet_) self->SetAddress(Application::BuildSettings::Get("remote_config_url"));
+void RemoteConfig::Load() {
+    if (!stateLoaded_) SetStateFile(Application::Paths::DataDir() / "remote_config_state.json");
+    if (!addressSet_) SetAddress(Application::BuildSettings::Get("remote_config_url"));
+    if (!timeoutSet_) {
+        const std::string text = Application::BuildSettings::Get(FETCH_TIMEOUT_SETTING);
+        double seconds = kDefaultFetchTimeoutSeconds;
+        if (!text.empty()) {
+            char* end = nullptr;
+            seconds = std::strtod(text.c_str(), &end);
+            if (end != text.c_str() + text.size()) seconds = -1;  // reported by SetFetchTimeout
+        }
+        SetFetchTimeout(seconds);
+    }
 }
 
 void RemoteConfig::LoadState() {
@@ -195,7 +208,11 @@ void RemoteConfig::SaveState() const {
     doc["lastSuccessfulFetchTime"] = info_.lastSuccessfulFetchTime;
     doc["throttledEndTime"] = info_.throttledEndTime;
     const std::string text = doc.dump();
-    if (text.size() > kMaxStateBytes) return;
+    if (text.size() > kMaxStateBytes) {
+        Log::Error(std::string(kLog) + "The configuration to keep holds " + std::to_string(text.size()) + " bytes, more than the " +
+                   std::to_string(kMaxStateBytes) + " kept; it is not written and the next run starts from the one kept before");
+        return;
+    }
     if (const Prefs::FileResult r = Prefs::AtomicFile::Write(stateFile_, text); !r) {
         Log::Error(std::string(kLog) + "Cannot keep the activated configuration: " + r.error);
     }
@@ -210,14 +227,17 @@ std::shared_ptr<RemoteConfigTransport> RemoteConfig::TransportFor(const std::str
 }
 
 void RemoteConfig::FetchAsync(std::int64_t cacheExpirationSeconds, FetchCallback done) {
-    EnsureLoaded();
+    Load();
     if (Engine::World* world = Engine::World::CurrentOrNull()) world->Service<RemoteConfigPump>();
     if (done) waiting_.push_back(std::move(done));
     if (inFlight_) return;
     inFlight_ = true;
+    ++attempt_;
+    attemptUsesTransport_ = false;
 
     const std::int64_t now = Now();
     Completed local;
+    local.attempt = attempt_;
     local.address = address_;
     if (info_.throttledEndTime > now) {
         local.kind = Completed::Kind::ThrottledLocally;
@@ -238,8 +258,12 @@ void RemoteConfig::FetchAsync(std::int64_t cacheExpirationSeconds, FetchCallback
     // The worker parses too, so a large document costs the main thread nothing.
     std::weak_ptr<Inbox> inbox = inbox_;
     const std::string address = address_;
-    TransportFor(address)->Fetch(address, kMaxDocumentBytes, [inbox, address](RemoteConfigResponse response) {
+    const std::uint64_t attempt = attempt_;
+    attemptUsesTransport_ = true;
+    attemptDeadline_ = MonotonicNow() + fetchTimeoutSeconds_;
+    TransportFor(address)->Fetch(address, kMaxDocumentBytes, [inbox, address, attempt](RemoteConfigResponse response) {
         Completed c;
+        c.attempt = attempt;
         c.address = address;
         c.error = std::move(response.error);
         switch (response.outcome) {
@@ -270,8 +294,22 @@ int RemoteConfig::Poll() {
         std::lock_guard lock(inbox_->mutex);
         items.swap(inbox_->items);
     }
-    for (Completed& c : items) Complete(std::move(c));
-    return static_cast<int>(items.size());
+    int applied = 0;
+    for (Completed& c : items) {
+        // A transfer that timed out already ended its fetch; its answer comes too late.
+        if (!inFlight_ || c.attempt != attempt_) continue;
+        Complete(std::move(c));
+        ++applied;
+    }
+    if (inFlight_ && attemptUsesTransport_ && MonotonicNow() >= attemptDeadline_) {
+        Completed late;
+        late.kind = Completed::Kind::TimedOut;
+        late.attempt = attempt_;
+        late.address = address_;
+        Complete(std::move(late));
+        ++applied;
+    }
+    return applied;
 }
 
 void RemoteConfig::Complete(Completed c) {
@@ -300,7 +338,11 @@ void RemoteConfig::Complete(Completed c) {
             Log::Info(std::string(kLog) + "Fetch skipped: throttled for " + std::to_string(c.retryAfter) + " more seconds");
             status = RemoteConfigFetchStatus::Throttled;
             break;
-        case Kind::NoAddress: Log::Info(std::string(kLog) + "No remote_config_url is set; the shipped defaults apply"); break;
+        case Kind::NoAddress: Log::Info(std::string(kLog) + "No remote_config_url is set; the values in force stay"); break;
+        case Kind::TimedOut:
+            Log::Warning(std::string(kLog) + "The fetch from " + where + " had no answer after " + DecimalSeconds(fetchTimeoutSeconds_) +
+                         " s; the current values stay");
+            break;
     }
     if (c.kind != Kind::Cached && c.kind != Kind::ThrottledLocally) {
         info_.lastFetchStatus = status;
@@ -308,13 +350,13 @@ void RemoteConfig::Complete(Completed c) {
         SaveState();
     }
     inFlight_ = false;
+    attemptUsesTransport_ = false;
     std::vector<FetchCallback> callbacks;
     callbacks.swap(waiting_);
     for (auto& cb : callbacks) cb(status);
 }
 
 bool RemoteConfig::Activate() {
-    EnsureLoaded();
     if (!fetched_) return false;
     activated_ = std::move(*fetched_);
     fetched_.reset();
@@ -323,7 +365,6 @@ bool RemoteConfig::Activate() {
 }
 
 const std::string* RemoteConfig::FindValue(std::string_view key) const {
-    EnsureLoaded();
     if (const auto it = activated_.find(key); it != activated_.end()) return &it->second;
     if (const auto it = defaults_.find(key); it != defaults_.end()) return &it->second;
     return nullptr;
@@ -334,15 +375,16 @@ std::optional<std::string> RemoteConfig::GetValue(std::string_view key) const {
     return v ? std::optional<std::string>(*v) : std::nullopt;
 }
 
-RemoteConfigFetchInfo RemoteConfig::Info() const {
-    EnsureLoaded();
-    return info_;
-}
+RemoteConfigFetchInfo RemoteConfig::Info() const { return info_; }
 
 void RemoteConfig::ResetForTests() {
     Poll();
     inbox_ = std::make_shared<Inbox>();
-    addressSet_ = defaultsLoaded_ = stateLoaded_ = false;
+    addressSet_ = stateLoaded_ = timeoutSet_ = false;
+    fetchTimeoutSeconds_ = kDefaultFetchTimeoutSeconds;
+    monotonicClock_ = nullptr;
+    attempt_ = 0;
+    attemptUsesTransport_ = false;
     address_.clear();
     defaults_.clear();
     activated_.clear();

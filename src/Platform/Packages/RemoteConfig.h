@@ -1,8 +1,12 @@
 // The remote-configuration service: fetch the document of key texts from an address (a file
 // or an http(s) address) with a cache expiry, activate what was fetched, and read a key's
 // value as text. The activated values and the fetch information are kept across runs in the
-// data directory; the shipped defaults (data/remote_config.json) answer for keys that were
-// never activated.
+// data directory. A key that was never activated has no value (unless in-app defaults were
+// registered with SetDefaults; the game registers none, so its readers fall back to their own
+// typed defaults). The document shipped in data/ is what the devserver serves, never read here.
+//
+// Load() reads the kept state and the address once, explicitly, at start-up; reads before it
+// see an empty service. A fetch loads first if nobody did.
 //
 // Threads: everything here is main-thread only. A fetch runs on a worker of its transport;
 // its result waits in a queue until Poll() (called every frame by the world's pump, installed
@@ -45,10 +49,20 @@ public:
 
     static constexpr std::size_t kMaxDocumentBytes = 1 << 20;  // the real documents are a few kilobytes
     static constexpr std::int64_t kDefaultThrottleSeconds = 60;  // when a 429 gives no Retry-After
+    // The kept state holds the activated and the fetched document; anything larger was not
+    // written by a server of ours and is not kept (one error line says so).
+    static constexpr std::size_t kMaxStateBytes = 4 * kMaxDocumentBytes;
+    // How long a fetch may take before it ends as failed, in seconds of real time: the start-up
+    // waits for the fetch behind the loading screen, so this bounds the player's wait. A cold
+    // start over a slow mobile link (radio wake-up, DNS, TLS handshake, a few kilobytes) takes
+    // a few seconds; ten leaves margin without keeping the player long in front of a cover.
+    // The build setting "remote_config_fetch_timeout_seconds" overrides it.
+    static constexpr double kDefaultFetchTimeoutSeconds = 10.0;
+    static constexpr const char* FETCH_TIMEOUT_SETTING = "remote_config_fetch_timeout_seconds";
 
-    // The game's service: state in Paths::DataDir()/remote_config_state.json, defaults from
-    // Paths::AssetsDir()/remote_config.json, address from the build setting "remote_config_url",
-    // all taken at first use.
+    // The game's service. Load() takes its state from Paths::DataDir()/remote_config_state.json,
+    // its address from the build setting "remote_config_url" and its fetch timeout from
+    // FETCH_TIMEOUT_SETTING.
     static RemoteConfig& Instance();
 
     RemoteConfig();
@@ -61,20 +75,30 @@ public:
     // Replaces the transport chosen by the address (a file path or file:// address: the file
     // transport; http and https: the curl transport).
     void SetTransport(std::shared_ptr<RemoteConfigTransport> transport);
+    // In-app defaults: values for keys that were never activated.
     void SetDefaults(Values defaults);
-    // False, with one log line, when the file is missing or is not such a document.
-    bool LoadDefaults(const std::filesystem::path& file);
     // Where the activated values are kept; loads what is there now (a damaged file is set
     // aside and the service starts empty).
     void SetStateFile(std::filesystem::path file);
+    // Whatever of state file, address and fetch timeout was not set yet, from the game's paths
+    // and build settings. Called once at start-up; again, it changes nothing.
+    void Load();
+    bool IsLoaded() const { return stateLoaded_ && addressSet_ && timeoutSet_; }
+    // Seconds of real time a fetch may take; a value that is not a positive number keeps the
+    // current one.
+    void SetFetchTimeout(double seconds);
+    double FetchTimeout() const { return fetchTimeoutSeconds_; }
     // Unix seconds; the system clock unless replaced.
     void SetClock(std::function<std::int64_t()> nowUnixSeconds);
+    // Seconds of a monotonic clock, for the fetch timeout; the steady clock unless replaced.
+    void SetMonotonicClock(std::function<double()> nowSeconds);
 
     // ---- Operations ------------------------------------------------------------------------
     // Fetches unless the last successful fetch is younger than `cacheExpirationSeconds` (0:
     // always fetch) or the server's throttle has not ended. `done` runs on the main thread from
     // Poll, exactly once, also when no transfer was needed. A fetch asked for while one is in
-    // flight joins it.
+    // flight joins it. A transfer that has not answered within the fetch timeout ends as a
+    // failure (its late answer is dropped).
     void FetchAsync(std::int64_t cacheExpirationSeconds, FetchCallback done);
     // Makes the last fetched values the active ones; true when there were fetched values not
     // yet activated.
@@ -86,7 +110,8 @@ public:
     RemoteConfigFetchInfo Info() const;
     bool FetchInFlight() const { return inFlight_; }
 
-    // Applies finished fetches and calls their callbacks; returns how many were applied.
+    // Applies finished fetches (and a fetch past its timeout) and calls their callbacks;
+    // returns how many were applied.
     int Poll();
 
     // Back to a service that has loaded nothing (the next use loads from the paths again).
@@ -96,26 +121,31 @@ private:
     struct Completed;
     struct Inbox;
 
-    void EnsureLoaded() const;
     void LoadState();
     void SaveState() const;
     void Complete(Completed c);
     std::shared_ptr<RemoteConfigTransport> TransportFor(const std::string& address) const;
     std::int64_t Now() const;
+    double MonotonicNow() const;
 
     std::shared_ptr<Inbox> inbox_;
-    mutable bool addressSet_ = false;
-    mutable bool defaultsLoaded_ = false;
-    mutable bool stateLoaded_ = false;
-    mutable std::string address_;
-    mutable Values defaults_;
-    mutable Values activated_;
-    mutable std::optional<Values> fetched_;  // fetched, not yet activated
-    mutable RemoteConfigFetchInfo info_;
-    mutable std::filesystem::path stateFile_;
+    bool addressSet_ = false;
+    bool stateLoaded_ = false;
+    bool timeoutSet_ = false;
+    std::string address_;
+    Values defaults_;
+    Values activated_;
+    std::optional<Values> fetched_;  // fetched, not yet activated
+    RemoteConfigFetchInfo info_;
+    std::filesystem::path stateFile_;
     std::shared_ptr<RemoteConfigTransport> transport_;
     std::function<std::int64_t()> clock_;
+    std::function<double()> monotonicClock_;
+    double fetchTimeoutSeconds_ = kDefaultFetchTimeoutSeconds;
     bool inFlight_ = false;
+    std::uint64_t attempt_ = 0;      // the transfer in flight; answers of older ones are dropped
+    double attemptDeadline_ = 0.0;   // monotonic seconds at which the transfer in flight times out
+    bool attemptUsesTransport_ = false;
     std::vector<FetchCallback> waiting_;
 };
 

@@ -62,6 +62,17 @@ void LoadingScreen::Apply() {
 
 void LoadingScreen::MarkAsReadyToHide() { readyToHide = true; }
 
+void LoadingScreen::ShowCover() {
+    LoadingScreen* screen = Instance();
+    if (!screen || screen->shown) return;
+    screen->shown = true;
+    screen->alpha = 1.0f;
+    screen->progress = 0.0f;
+    screen->message = MESSAGE;
+    screen->Apply();
+    Engine::Journal::Record("loading", {{"stage", "cover"}});
+}
+
 void LoadingScreen::LoadScene(const std::string& sceneName, std::function<void()> onLoaded) {
     LoadingScreen* screen = Instance();
     readyToHide = false;

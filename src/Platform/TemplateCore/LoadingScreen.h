@@ -45,6 +45,9 @@ public:
     static void LoadScene(const std::string& sceneName, std::function<void()> onLoaded);
     // The plain load: the scene loads behind no screen and `onLoaded` runs once it has.
     static void LoadSceneSimple(const std::string& sceneName, std::function<void()> onLoaded);
+    // Shows the cover (message, no progress yet) before a load starts, so the wait for what
+    // comes before the load (the start-up's remote-configuration fetch) looks like the load.
+    static void ShowCover();
     static void MarkAsReadyToHide();
     static bool IsReadyToHide() { return readyToHide; }
 

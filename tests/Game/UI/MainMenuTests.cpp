@@ -3,6 +3,9 @@
 // brings the menu back.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
 #include "Game/UI/PagesWorld.h"
 #include "Platform/Engine/Time.h"
 #include "Platform/Prefs/Prefs.h"
@@ -64,21 +67,96 @@ TEST(MainMenu, HidingDropsTheLabelAtOnceSlidesTheButtonsAndClosesAfterHalfASecon
     EXPECT_NEAR(w.AnchoredX("StoreButton"), store->rectXPosBehindOfTheScreen, 0.01f) << "the buttons are out of sight";
 }
 
-TEST(MainMenu, ShowingAgainWhileButtonsStillSlideOutLeavesThemOut) {
+constexpr const char* kMenuButtons[] = {"StoreButton", "VibrationButton", "SoundButton"};
+
+// Whether every menu button rests where the menu's state puts it: in place while the menu is
+// displayed and not closing, out of sight otherwise.
+::testing::AssertionResult ButtonsMatchTheMenu(PagesWorld& w) {
+    const UIMainMenu* menu = w.GetPage<UIMainMenu>();
+    const bool shown = menu->IsPageDisplayed() && !menu->IsClosing();
+    for (const char* name : kMenuButtons) {
+        auto* button = w.FindComponent<Kestrel::UIMainMenuButton>(name);
+        const float want = shown ? 0.0f : button->rectXPosBehindOfTheScreen;
+        if (button->IsSliding() || std::fabs(w.AnchoredX(name) - want) > 0.01f) {
+            return ::testing::AssertionFailure() << name << " at x " << w.AnchoredX(name) << (button->IsSliding() ? " (sliding)" : "")
+                                                 << " while the menu is " << (shown ? "shown" : "hidden");
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The Part's slides take one at a time; a show asked for while the buttons still slide out
+// waits for the end of that slide rather than being lost (it used to leave them out of sight).
+TEST(MainMenu, ShowingAgainWhileButtonsStillSlideOutBringsThemBackOnceTheSlideEnds) {
     PagesWorld w;
     w.Run(1.0f);
-    for (const char* name : {"StoreButton", "VibrationButton", "SoundButton"}) {
+    for (const char* name : kMenuButtons) {
         w.FindComponent<Kestrel::UIMainMenuButton>(name)->showHideDuration = 0.9f;  // longer than the page's close
     }
     Platform::TemplateCore::UIController::HidePage<UIMainMenu>();
     ASSERT_TRUE(w.RunUntil([&] { return !w.Shown<UIMainMenu>(); }, 1.0f));
     ASSERT_TRUE(w.FindComponent<Kestrel::UIMainMenuButton>("StoreButton")->IsSliding());
     Platform::TemplateCore::UIController::ShowPage<UIMainMenu>();
-    w.Run(1.0f);
+    w.Run(0.3f);
     auto* store = w.FindComponent<Kestrel::UIMainMenuButton>("StoreButton");
-    EXPECT_NEAR(w.AnchoredX("StoreButton"), store->rectXPosBehindOfTheScreen, 0.01f) << "the show request was dropped";
+    EXPECT_GT(w.AnchoredX("StoreButton"), store->rectXPosBehindOfTheScreen * 0.5f) << "the slide out runs to its end first";
+    w.Run(1.5f);
+    EXPECT_TRUE(ButtonsMatchTheMenu(w)) << "then the buttons slide back in";
     EXPECT_NEAR(w.ScaleOf("TapToPlayText"), 1.0f, 0.06f) << "the label is back";
     EXPECT_TRUE(w.GetPage<Kestrel::CoveRun::UIPersistent>()->AreCoinsShown());
+}
+
+// A quick double tap on the store button: the second tap closes the store while the menu is
+// still closing. Whenever it comes, the menu returns with its three buttons in place.
+TEST(MainMenu, ClosingTheStoreAtAnyMomentBringsTheMenuBackWithItsButtons) {
+    for (int step = 1; step <= 14; ++step) {
+        const float offset = 0.05f * static_cast<float>(step);
+        SCOPED_TRACE("store closed " + std::to_string(offset) + " s after it opened");
+        PagesWorld w;
+        w.Run(1.0f);
+        ASSERT_TRUE(w.Click("StoreButton"));
+        w.Run(offset);
+        ASSERT_TRUE(w.Click("StoreCloseButton"));
+        ASSERT_TRUE(w.RunUntil([&] { return w.Shown<UIMainMenu>() && !w.GetPage<UIMainMenu>()->IsClosing() &&
+                                            !w.Shown<Platform::TemplateCore::UIStore>(); },
+                               2.0f));
+        w.Run(1.0f);
+        EXPECT_TRUE(ButtonsMatchTheMenu(w));
+        EXPECT_TRUE(w.Shown<Kestrel::CoveRun::UIPersistent>());
+    }
+}
+
+// Drawing starts soon after tap to play: the touch handling hides the menu a second time while
+// it closes. The buttons slide out once and never flash back in.
+TEST(MainMenu, DrawingSoonAfterTapToPlayNeverBringsTheButtonsBack) {
+    for (int step = 1; step <= 14; ++step) {
+        const float offset = 0.05f * static_cast<float>(step);
+        SCOPED_TRACE("drawing starts " + std::to_string(offset) + " s after tap to play");
+        PagesWorld w;
+        w.Run(1.0f);
+        ASSERT_TRUE(w.Click("TapToPlayButton"));
+        w.Run(offset);
+        const Vector3 start = w.Level().CurrentLevel().StartPoint();
+        // Once a button is more than half out of sight it must stay so (the slide's own
+        // wind-up at its start moves it a little the other way first).
+        std::map<std::string, bool> halfOut;
+        const auto check = [&](int frame) {
+            for (const char* name : kMenuButtons) {
+                const float half = 0.5f * w.FindComponent<Kestrel::UIMainMenuButton>(name)->rectXPosBehindOfTheScreen;
+                if (w.AnchoredX(name) > half) halfOut[name] = true;
+                else if (halfOut[name]) ADD_FAILURE() << name << " flashed back to x " << w.AnchoredX(name) << " at frame " << frame;
+            }
+        };
+        check(-1);
+        w.Down(start);
+        for (int frame = 0; frame < 90; ++frame) {
+            if (frame < 20) w.Move(start + Vector3{0.1f * static_cast<float>(frame), 0, 0.2f * static_cast<float>(frame)});
+            else w.Step();
+            check(frame);
+        }
+        EXPECT_FALSE(w.Shown<UIMainMenu>());
+        EXPECT_TRUE(ButtonsMatchTheMenu(w));
+    }
 }
 
 TEST(MainMenu, APressStartsTheLevelOnceAndPressesWhileClosingDoNothing) {

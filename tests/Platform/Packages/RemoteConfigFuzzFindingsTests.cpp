@@ -42,8 +42,6 @@ TEST(RemoteConfigFuzzFindings, ADocumentWithANumberBeyondADoubleIsRefusedAndTheV
     EXPECT_FALSE(service.Activate());
     EXPECT_EQ(service.GetValue("ad_setup"), "{\"shipped\":true}");
     EXPECT_TRUE(log.ContainsFragment("was refused: it is not JSON (")) << log.Entries().size();
-
-    EXPECT_FALSE(service.LoadDefaults(kSeeds / "number_beyond_double.json")) << "shipped defaults read the same way";
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <optional>
+#include <vector>
 #include <thread>
 
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
+#include "Platform/Application/Paths.h"
 #include "Platform/Packages/RemoteConfig.h"
 #include "Platform/Packages/RemoteConfigHttpTransport.h"
 #include "Platform/Packages/RemoteConfigTestServer.h"
@@ -189,6 +193,121 @@ TEST_F(RemoteConfigTest, WithoutAnAddressTheFetchFailsAndTheDefaultsServe) {
     service->SetAddress("");
     EXPECT_EQ(Fetch(), Status::Failure);
     EXPECT_EQ(service->GetValue("apps"), "[]");
+}
+
+// A transport that keeps the fetch's completion for the test to call when it likes (or never).
+class HeldTransport final : public RemoteConfigTransport {
+public:
+    void Fetch(const std::string&, std::size_t, Done done) override { held.push_back(std::move(done)); }
+    std::vector<Done> held;
+};
+
+RemoteConfigResponse Document(std::string body) {
+    RemoteConfigResponse r;
+    r.outcome = RemoteConfigResponse::Outcome::Ok;
+    r.body = std::move(body);
+    return r;
+}
+
+// The game's own service, loaded as at start-up, over a data directory without state and the
+// shipped assets: a key never activated has no value (the shipped document is what the
+// devserver serves, not a fallback). What a run activated is in force in the next one.
+TEST(RemoteConfigGame, AKeyNeverActivatedHasNoValueAndActivatedValuesCarryToTheNextRun) {
+    StoreTest::TempDir data;
+    Application::Paths::SetDataDir(data.Path());
+    RemoteConfig& game = RemoteConfig::Instance();
+    game.ResetForTests();
+    game.Load();
+    EXPECT_TRUE(game.IsLoaded());
+    EXPECT_EQ(game.FindValue("ad_setup"), nullptr);
+    EXPECT_EQ(game.FindValue("apps"), nullptr);
+    EXPECT_EQ(game.FetchTimeout(), RemoteConfig::kDefaultFetchTimeoutSeconds);
+
+    auto transport = std::make_shared<HeldTransport>();
+    game.SetTransport(transport);
+    game.SetAddress("https://config.example.com/doc");
+    std::optional<Status> status;
+    game.FetchAsync(0, [&](Status s) { status = s; });
+    ASSERT_EQ(transport->held.size(), 1u);
+    transport->held[0](Document(R"({"ad_setup":"{\"Inter interval\":5}"})"));
+    game.Poll();
+    ASSERT_EQ(status, Status::Success);
+    EXPECT_EQ(game.FindValue("ad_setup"), nullptr) << "fetched is not yet in force";
+    ASSERT_TRUE(game.Activate());
+
+    game.ResetForTests();
+    game.Load();
+    ASSERT_NE(game.FindValue("ad_setup"), nullptr) << "the next run starts with what this one activated";
+    EXPECT_EQ(*game.FindValue("ad_setup"), R"({"Inter interval":5})");
+    game.ResetForTests();
+    Application::Paths::SetDataDir({});
+}
+
+// The fetch timeout bounds a fetch whose transfer never answers: the fetch ends as a failure
+// with one line, the values stay, and the answer that comes later is dropped.
+TEST_F(RemoteConfigTest, AFetchWithoutAnAnswerEndsAtTheTimeoutAndItsLateAnswerIsDropped) {
+    double clock = 100.0;
+    service->SetMonotonicClock([&] { return clock; });
+    service->SetFetchTimeout(4.0);
+    auto transport = std::make_shared<HeldTransport>();
+    service->SetTransport(transport);
+    service->SetAddress("https://config.example.com/doc");
+    std::optional<Status> status;
+    service->FetchAsync(0, [&](Status s) { status = s; });
+    clock += 3.9;
+    EXPECT_EQ(service->Poll(), 0);
+    EXPECT_FALSE(status) << "still within the timeout";
+    EXPECT_TRUE(service->FetchInFlight());
+
+    Engine::LogCapture log;
+    clock += 0.1;
+    EXPECT_EQ(service->Poll(), 1);
+    EXPECT_EQ(status, Status::Failure);
+    EXPECT_FALSE(service->FetchInFlight());
+    EXPECT_TRUE(log.Contains("[Remote Config] The fetch from https://config.example.com/doc had no answer after 4 s; the current values stay"));
+    EXPECT_EQ(service->Info().lastFetchStatus, Status::Failure);
+
+    transport->held.at(0)(Document(R"({"ad_setup":"late"})"));
+    EXPECT_EQ(service->Poll(), 0) << "the late answer belongs to a fetch that has ended";
+    EXPECT_FALSE(service->Activate());
+    EXPECT_EQ(service->GetValue("ad_setup"), "{\"shipped\":true}");
+
+    // The next fetch is a fetch of its own.
+    status.reset();
+    service->FetchAsync(0, [&](Status s) { status = s; });
+    ASSERT_EQ(transport->held.size(), 2u);
+    transport->held[1](Document(R"({"ad_setup":"fresh"})"));
+    service->Poll();
+    EXPECT_EQ(status, Status::Success);
+    EXPECT_TRUE(service->Activate());
+    EXPECT_EQ(service->GetValue("ad_setup"), "fresh");
+
+    for (const double bad : {0.0, -3.0, std::nan("")}) {
+        service->SetFetchTimeout(bad);
+        EXPECT_EQ(service->FetchTimeout(), 4.0) << bad;
+    }
+}
+
+// The kept state has a size cap; a state beyond it is not written, and the log says so
+// rather than leaving the next run to wonder why the configuration was not kept.
+TEST_F(RemoteConfigTest, AStateBeyondTheKeptSizeIsNotWrittenAndSaysSo) {
+    StoreTest::WriteText(dir / "small.json", R"({"ad_setup":"{\"v\":1}"})");
+    service->SetAddress((dir / "small.json").string());
+    ASSERT_EQ(Fetch(), Status::Success);
+    ASSERT_TRUE(service->Activate());
+    const std::string kept = StoreTest::ReadText(dir / "state.json");
+
+    // A transport of ours caps the body at the document size; this one does not, so the state
+    // grows beyond what is kept.
+    auto transport = std::make_shared<HeldTransport>();
+    service->SetTransport(transport);
+    service->SetAddress("https://config.example.com/doc");
+    service->FetchAsync(0, nullptr);
+    transport->held.at(0)(Document("{\"big\":\"" + std::string(RemoteConfig::kMaxStateBytes, 'z') + "\"}"));
+    Engine::LogCapture log;
+    service->Poll();
+    EXPECT_EQ(log.CountContaining("more than the " + std::to_string(RemoteConfig::kMaxStateBytes) + " kept; it is not written"), 1);
+    EXPECT_EQ(StoreTest::ReadText(dir / "state.json"), kept) << "the last kept state stays";
 }
 
 }  // namespace

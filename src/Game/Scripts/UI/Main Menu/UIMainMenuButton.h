@@ -1,6 +1,9 @@
 // Base of the animated buttons of the menu and of the game page: a button whose rectangle
 // slides in from behind the screen's edge and out again, with a click that plays the button
-// sound. One slide at a time: a show or hide asked for while a slide runs is dropped.
+// sound. One slide at a time: a show or hide asked for while a slide runs waits for its end,
+// and the button then slides on to the side last asked for, so it always ends where its page
+// says (a dropped request left the menu's buttons out of sight until the next level, after a
+// quick double tap on the store). A request for the side the button rests on does nothing.
 #pragma once
 
 #include <string>
@@ -32,6 +35,8 @@ public:
     void Show(bool immediately);
     void Hide(bool immediately);
     bool IsSliding() const { return showHideCase.IsActive(); }
+    // The side last asked for.
+    bool IsWantedShown() const { return wantShown; }
 
     virtual void OnButtonClicked();
 
@@ -45,9 +50,12 @@ protected:
     void ListenToClicks();
 
 private:
+    void MoveTo(bool shown, bool immediately);
     void Slide(float fromX, float toX, const Platform::TemplateCore::TweenCurve& curve);
+    void FinishSlide();
 
     Platform::TemplateCore::TweenHandle showHideCase;
+    bool wantShown = true;
     Platform::Engine::Handle<Platform::UI::Button> listenedButton;
     int clickListener = 0;
 };

@@ -1,6 +1,5 @@
 #include "UI/Main Menu/UIStoreButton.h"
 
-#include "Brio/Scripts/GameAnalytics.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/TemplateCore/StoreController.h"
 #include "Platform/TemplateCore/UIController.h"
@@ -37,7 +36,6 @@ void UIStoreButton::OnButtonClicked() {
         });
     }
     Platform::TemplateCore::StoreController::Open();
-    Brio::GameAnalytics::LogShowShopEvent("main_menu");  // the store's only way in
 }
 
 void UIStoreButton::OnSkinsStoreClosed(UIPage* page, std::type_index pageType) {

@@ -1,6 +1,5 @@
 #include "Kestrel Core/Modules/Initialiser/Scripts/Initialiser.h"
 
-#include <chrono>
 #include <ctime>
 
 #include "Brio/Scripts/AdsManager.h"
@@ -125,6 +124,8 @@ void Initialiser::Awake() {
     // to the event-system object.
     GameObject::DontDestroyOnLoad(&gameObject());
     if (initSettings) initSettings->Init(gameObject());
+    // The values activated in an earlier run are in force from the first read on.
+    RemoteConfig::Instance().Load();
     CheckHubSettings();
 }
 
@@ -149,28 +150,20 @@ void Initialiser::InitializeAdsManager() {
 }
 
 void Initialiser::OnDestroy() {
-    // Only the first component's own flag; the managers and the requested load live on.
-    if (g_initialiserObject.Raw() == &gameObject()) g_isInitialized = false;
+    // Any start-up component: the next one created runs the one-time set-up again. The
+    // managers and the requested scene load live on.
+    g_isInitialized = false;
 }
 
 void Initialiser::FetchDataAsync() {
     Log::Info("Fetching data...");
+    // The player waits for the fetch in front of the loading screen's look, which the game
+    // scene's load then carries on.
+    if (!g_isStartInitialized) Platform::TemplateCore::LoadingScreen::ShowCover();
     Handle<Initialiser> self(this);
     RemoteConfig::Instance().FetchAsync(0, [self](RemoteConfigFetchStatus status) {
         if (self) self->FetchComplete(status);
     });
-    // A server that answers slowly must not keep the player in front of nothing. The player
-    // waits in real time, whatever pace the frames run at.
-    if (!g_isStartInitialized) StartCoroutine(FetchWaitLimit());
-}
-
-Platform::Engine::Routine Initialiser::FetchWaitLimit() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<float>(FETCH_WAIT_LIMIT);
-    co_await Platform::Engine::WaitUntil{[deadline] { return g_isStartInitialized || std::chrono::steady_clock::now() >= deadline; }};
-    if (g_isStartInitialized) co_return;
-    Log::Warning("Remote configuration not fetched after " + std::to_string(static_cast<int>(FETCH_WAIT_LIMIT)) +
-                 " s; the game starts with the values in force");
-    Initialise(true);
 }
 
 void Initialiser::FetchComplete(RemoteConfigFetchStatus status) {

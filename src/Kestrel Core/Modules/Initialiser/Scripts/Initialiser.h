@@ -1,7 +1,9 @@
 // Starts the application from the start-up scene: applies the screen settings, lets the
 // start-up modules create their components, creates the single managers that live for the
-// whole run, asks the remote configuration for fresh values and then loads the game scene
-// behind the loading screen. Afterwards it saves the game when the app loses focus.
+// whole run, asks the remote configuration for fresh values and, once that fetch has ended
+// (the service's own fetch timeout bounds the wait), loads the game scene behind the loading
+// screen. The loading screen's cover shows from the start of the fetch. Afterwards it saves
+// the game when the app loses focus.
 #pragma once
 
 #include <memory>
@@ -22,9 +24,6 @@ namespace Kestrel {
 
 class Initialiser : public Platform::Engine::Component {
 public:
-    // A fetch slower than this (seconds of real time) no longer holds the start-up: the game
-    // scene loads and the fetched values apply from the next read once they arrive.
-    static constexpr float FETCH_WAIT_LIMIT = 2.0f;
     // The build settings of the three ad units.
     static constexpr const char* INTERSTITIAL_AD_UNIT_KEY = "ad_unit_interstitial_id";
     static constexpr const char* BANNER_AD_UNIT_KEY = "ad_unit_banner_id";
@@ -71,7 +70,6 @@ public:
     std::string TypeName() const override { return "Kestrel::Initialiser"; }
 
 private:
-    Platform::Engine::Routine FetchWaitLimit();
     void FetchComplete(Platform::Packages::RemoteConfigFetchStatus status);
     void CheckIfAvailable();
     void OnGameSceneLoaded();

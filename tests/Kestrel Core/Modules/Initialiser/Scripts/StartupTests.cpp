@@ -136,8 +136,14 @@ TEST_F(Startup, EveryBrokenPeerOrSettingStillReachesTheMenuWithOneClearLineAndKe
     const FaultCase cases[] = {
         {"configuration server unreachable", [](auto& s, auto&) { s["remote_config_url"] = "http://127.0.0.1:1/remote-config"; },
          "Fetch failed for unknown reason", "Fetch completed successfully!"},
-        {"configuration slower than the loading screen", [&](auto& s, auto&) { s["remote_config_url"] = slowUrl; },
-         "Remote configuration not fetched after 2 s", "Fetch completed successfully!"},
+        {"configuration slower than the fetch timeout",
+         [&](auto& s, auto&) {
+             s["remote_config_url"] = slowUrl;
+             s["remote_config_fetch_timeout_seconds"] = "1.5";
+         },
+         "had no answer after 1.5 s; the current values stay", "Fetch completed successfully!"},
+        {"fetch timeout setting that is no number", [](auto& s, auto&) { s["remote_config_fetch_timeout_seconds"] = "soon"; },
+         "[Remote Config] A fetch timeout must be a positive number of seconds; it stays 10", nullptr},
         {"configuration throttled", [&](auto& s, auto&) { s["remote_config_url"] = throttledUrl; }, "Fetch throttled until ",
          "Fetch completed successfully!"},
         {"configuration answering garbage",
@@ -188,6 +194,7 @@ TEST_F(Startup, AReachableConfigurationIsFetchedWithoutCacheAndActivatedBeforeTh
     settings["remote_config_url"] = server.Base() + "/remote-config";
     std::vector<std::string> order;
     Platform::Engine::Journal::SetSink([&](const nlohmann::ordered_json& line) {
+        if (line["event"] == "loading" && line["stage"] == "cover") order.push_back("cover");
         if (line["event"] == "loading" && line["stage"] == "shown") order.push_back("loading");
         if (line["event"] == "ad" && line.value("format", "") == "banner" && line.value("stage", "") == "shown") order.push_back("banner");
     });
@@ -206,7 +213,7 @@ TEST_F(Startup, AReachableConfigurationIsFetchedWithoutCacheAndActivatedBeforeTh
         app.Shutdown();
     }
     Platform::Engine::Log::RemoveListener(logListener);
-    const std::vector<std::string> expected = {"Fetching data.", "Fetch complete", "Remote data lo", "loading", "banner"};
+    const std::vector<std::string> expected = {"Fetching data.", "cover", "Fetch complete", "Remote data lo", "loading", "banner"};
     EXPECT_EQ(order, expected);
     // Zero cache expiry: a second start fetches again.
     Platform::Packages::RemoteConfig::Instance().ResetForTests();
@@ -219,6 +226,36 @@ TEST_F(Startup, AReachableConfigurationIsFetchedWithoutCacheAndActivatedBeforeTh
         app.Shutdown();
     }
     EXPECT_EQ(server.Records("/remote-config").size(), 2u);
+}
+
+// A configuration that takes longer than the old two-second grace is still waited for: the
+// game scene loads after the fetch has ended and its values are the ones in force for the
+// first level, and all the while the screen shows the loading screen's cover, never the sea.
+TEST_F(Startup, TheStartupWaitsForASlowFetchBehindTheLoadingCover) {
+    DevserverTest::TestDevServer slow({DevserverTest::MakeFault("slow=2600@/remote-config")});
+    settings["remote_config_url"] = slow.Base() + "/remote-config";
+    LogCapture log;
+    App::GameApp app(Headless(data.Path()));
+    ASSERT_TRUE(app.Start());
+    bool coverWhileFetching = true;
+    int fetchingFrames = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!Kestrel::Initialiser::IsStartInitialized() && std::chrono::steady_clock::now() < deadline) {
+        app.Frame(1.0f / 60.0f);
+        if (!Platform::Packages::RemoteConfig::Instance().FetchInFlight()) continue;
+        const auto* loading = Platform::TemplateCore::LoadingScreen::Instance();
+        ++fetchingFrames;
+        coverWhileFetching = coverWhileFetching && loading && loading->IsShown() && loading->Alpha() == 1.0f;
+        EXPECT_FALSE(Kestrel::Initialiser::IsStartInitialized()) << "the game scene waits for the fetch";
+    }
+    EXPECT_GT(fetchingFrames, 60) << "the fetch took a while";
+    EXPECT_TRUE(coverWhileFetching) << "the cover shows from the first frame of the fetch";
+    ASSERT_GE(RunToMenu(app), 0.0);
+    EXPECT_EQ(log.Count("Fetch completed successfully!"), 1);
+    EXPECT_EQ(log.CountContaining("Remote data loaded and ready"), 1);
+    ASSERT_NE(Brio::ConfigurationManager::instance(), nullptr);
+    EXPECT_TRUE(Brio::ConfigurationManager::instance()->AdsIsInterstitialLevelStartEnabled()) << "the served rules are in force";
+    app.Shutdown();
 }
 
 TEST_F(Startup, ASecondStartupComponentOnlyFetchesAgainAndTheSceneLoadsOnce) {
@@ -245,7 +282,8 @@ TEST_F(Startup, ASecondStartupComponentOnlyFetchesAgainAndTheSceneLoadsOnce) {
     EXPECT_TRUE(Kestrel::Initialiser::IsInititalized());
     Platform::Engine::GameObject::Destroy(&second->gameObject());
     app.Frame(1.0f / 60.0f);
-    EXPECT_TRUE(Kestrel::Initialiser::IsInititalized()) << "only the first component's destruction clears the flag";
+    EXPECT_FALSE(Kestrel::Initialiser::IsInititalized()) << "destroying any start-up component clears the flag";
+    EXPECT_TRUE(Kestrel::Initialiser::IsStartInitialized()) << "the requested load is never forgotten";
     app.Shutdown();
 }
 
