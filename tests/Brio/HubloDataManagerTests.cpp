@@ -108,7 +108,16 @@ TEST_F(HubloBridge, EmptyTextsAndThrowingMethodsReadAsNoneAndFalse) {
     EXPECT_FALSE(HubloDataManager::GetRefCode());
     EXPECT_FALSE(HubloDataManager::IsVPNEnabled());
     ReplacePluginMethod("getUserId", []() -> JavaValue { throw JavaException("java.lang.IllegalStateException", "provider gone"); });
+    std::vector<nlohmann::ordered_json> journal;
+    Platform::Engine::Journal::SetSink([&](const nlohmann::ordered_json& line) { journal.push_back(line); });
     EXPECT_FALSE(HubloDataManager::GetUserID());
+    // The debug log stays quiet about hub failures; the journal says what failed and why.
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.front()["event"], "hub_error");
+    EXPECT_EQ(journal.front()["method"], "getUserId");
+    EXPECT_EQ(journal.front()["error"], "java.lang.IllegalStateException: provider gone");
+    EXPECT_EQ(journal.back()["event"], "hub");
+    Platform::Engine::Journal::SetSink(nullptr);
     ReplacePluginMethod("encrypt", [] { return JavaValue::Of(std::optional<std::string>("")); });
     EXPECT_EQ(HubloDataManager::GetEncryptedData("{}", "k"), "") << "an empty cipher text is passed on as it is";
 }

@@ -32,14 +32,24 @@ void Journal(const char* method, nlohmann::ordered_json result) {
     if (Platform::Engine::Journal::Enabled()) Platform::Engine::Journal::Record("hub", {{"method", method}, {"result", std::move(result)}});
 }
 
-// One plug-in call with the failure reading `failed` for anything it raises.
+// A failed plug-in call reads as none or false for the caller, and by design the debug log
+// stays quiet about it (a phone without the hub app fails every call). What failed and why is
+// not lost, though: the journal gets a `hub_error` line with the method and the reason.
+void ReportFailure(const char* method, const std::string& why) {
+    if (Platform::Engine::Journal::Enabled()) Platform::Engine::Journal::Record("hub_error", {{"method", method}, {"error", why}});
+}
+
+// One plug-in call named `method` with the failure reading `failed` for anything it raises.
 template <class R, class Call>
-R Guarded(R failed, Call call) {
+R Guarded(const char* method, R failed, Call call) {
     try {
         return call();
+    } catch (const std::exception& e) {
+        ReportFailure(method, e.what());
     } catch (...) {
-        return failed;
+        ReportFailure(method, "an unknown error");
     }
+    return failed;
 }
 
 }  // namespace
@@ -91,25 +101,25 @@ AndroidJavaClass HubloDataManager::GetContentProviderHelper() { return AndroidJa
 // ---- Plug-in operations ---------------------------------------------------------------------
 
 Text HubloDataManager::GetUserID() {
-    Text t = Guarded<Text>(std::nullopt, [] { return NoneIfEmpty(GetContentProviderHelper().CallStatic<Text>("getUserId", GetContentResolver())); });
+    Text t = Guarded<Text>("getUserId", std::nullopt, [] { return NoneIfEmpty(GetContentProviderHelper().CallStatic<Text>("getUserId", GetContentResolver())); });
     Journal("getUserId", JournalText(t));
     return t;
 }
 
 Text HubloDataManager::GetRefCode() {
-    Text t = Guarded<Text>(std::nullopt, [] { return NoneIfEmpty(GetContentProviderHelper().CallStatic<Text>("getRefCode", GetContentResolver())); });
+    Text t = Guarded<Text>("getRefCode", std::nullopt, [] { return NoneIfEmpty(GetContentProviderHelper().CallStatic<Text>("getRefCode", GetContentResolver())); });
     Journal("getRefCode", JournalText(t));
     return t;
 }
 
 Text HubloDataManager::GetAllGames() {
-    Text t = Guarded<Text>(std::nullopt, [] { return NoneIfEmpty(GetContentProviderHelper().CallStatic<Text>("getAllGames", GetContentResolver())); });
+    Text t = Guarded<Text>("getAllGames", std::nullopt, [] { return NoneIfEmpty(GetContentProviderHelper().CallStatic<Text>("getAllGames", GetContentResolver())); });
     Journal("getAllGames", t ? nlohmann::ordered_json(t->size()) : nlohmann::ordered_json(nullptr));
     return t;
 }
 
 Text HubloDataManager::GetCurrentGameOnFire() {
-    Text t = Guarded<Text>(std::nullopt, [] {
+    Text t = Guarded<Text>("getCurrentGameOnFire", std::nullopt, [] {
         return NoneIfEmpty(GetContentProviderHelper().CallStatic<Text>("getCurrentGameOnFire", GetContentResolver()));
     });
     Journal("getCurrentGameOnFire", JournalText(t));
@@ -117,7 +127,7 @@ Text HubloDataManager::GetCurrentGameOnFire() {
 }
 
 Text HubloDataManager::SetNextGameOnFire(const std::string& currentGameBundle, double value) {
-    Text t = Guarded<Text>(std::nullopt, [&] {
+    Text t = Guarded<Text>("setNextGameOnFire", std::nullopt, [&] {
         return NoneIfEmpty(GetContentProviderHelper().CallStatic<Text>("setNextGameOnFire", currentGameBundle, value, GetContentResolver()));
     });
     Journal("setNextGameOnFire", JournalText(t));
@@ -125,7 +135,7 @@ Text HubloDataManager::SetNextGameOnFire(const std::string& currentGameBundle, d
 }
 
 bool HubloDataManager::SetInterstitialDate(const std::string& currentGameBundle, double value, double cycleDuration) {
-    const bool flag = Guarded(false, [&] {
+    const bool flag = Guarded("setInterstitialDate", false, [&] {
         return GetContentProviderHelper().CallStatic<bool>("setInterstitialDate", currentGameBundle, value, cycleDuration, GetContentResolver());
     });
     Journal("setInterstitialDate", flag);
@@ -133,7 +143,7 @@ bool HubloDataManager::SetInterstitialDate(const std::string& currentGameBundle,
 }
 
 void HubloDataManager::SetLastPlayDate(const std::string& currentGameBundle, double value) {
-    const bool done = Guarded(false, [&] {
+    const bool done = Guarded("setLastPlayDate", false, [&] {
         GetContentProviderHelper().CallStatic("setLastPlayDate", currentGameBundle, value, GetContentResolver());
         return true;
     });
@@ -141,19 +151,19 @@ void HubloDataManager::SetLastPlayDate(const std::string& currentGameBundle, dou
 }
 
 bool HubloDataManager::IsVPNEnabled() {
-    const bool flag = Guarded(false, [] { return GetContentProviderHelper().CallStatic<bool>("isVPNEnabled", GetCurrentActivity()); });
+    const bool flag = Guarded("isVPNEnabled", false, [] { return GetContentProviderHelper().CallStatic<bool>("isVPNEnabled", GetCurrentActivity()); });
     Journal("isVPNEnabled", flag);
     return flag;
 }
 
 Text HubloDataManager::GetEncryptedData(const std::string& stringToEncrypt, const std::string& keyString) {
-    Text t = Guarded<Text>(std::nullopt, [&] { return GetContentProviderHelper().CallStatic<Text>("encrypt", stringToEncrypt, keyString); });
+    Text t = Guarded<Text>("encrypt", std::nullopt, [&] { return GetContentProviderHelper().CallStatic<Text>("encrypt", stringToEncrypt, keyString); });
     Journal("encrypt", t && !t->empty());
     return t;
 }
 
 Text HubloDataManager::GetDecryptedData(const std::string& stringToDecrypt, const std::string& keyString) {
-    Text t = Guarded<Text>(std::nullopt, [&] { return GetContentProviderHelper().CallStatic<Text>("decrypt", stringToDecrypt, keyString); });
+    Text t = Guarded<Text>("decrypt", std::nullopt, [&] { return GetContentProviderHelper().CallStatic<Text>("decrypt", stringToDecrypt, keyString); });
     Journal("decrypt", t.has_value());
     return t;
 }
@@ -171,7 +181,7 @@ std::optional<AndroidJavaObject> HubloDataManager::GetLaunchIntent(const std::st
 }
 
 bool HubloDataManager::CanOpenURL(const std::string& value) {
-    const bool can = Guarded(false, [&] { return GetLaunchIntent(value, GetPackageManager()).has_value(); });
+    const bool can = Guarded("getLaunchIntentForPackage", false, [&] { return GetLaunchIntent(value, GetPackageManager()).has_value(); });
     Journal("canOpenURL", can);
     return can;
 }

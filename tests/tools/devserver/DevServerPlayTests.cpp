@@ -198,9 +198,10 @@ TEST_F(DevServerPlayTest, ThreeWonLevelsReachTheBackendAndTheParentAppStream) {
     }
     std::erase_if(sent, [](const auto& kv) { return kv.second == 0; });
     EXPECT_EQ(collected, sent);
-    // The heartbeat 120 s after the first tap-to-play, and the skins store's opening.
+    // The heartbeat 120 s after the first tap-to-play is the game's only standard event: the
+    // skins store's opening raises none.
     EXPECT_EQ(collected["two_min_event"], 1);
-    EXPECT_EQ(collected["shop_shown"], 1);
+    EXPECT_EQ(collected.count("shop_shown"), 0u);
 }
 
 // A peer that fails in every way the backend and the collector can: the game still plays, and

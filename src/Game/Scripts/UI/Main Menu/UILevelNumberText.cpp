@@ -2,6 +2,7 @@
 
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/World.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
 
@@ -40,7 +41,12 @@ void UILevelNumberText::Start() { UpdateLevelNumber(); }
 
 void UILevelNumberText::OnEnable() { Log::Info("[UI Module] Subscribe to level changed event here"); }
 
-void UILevelNumberText::OnDisable() { Log::Info("[UI Module] Unsubscribe to level changed event here"); }
+void UILevelNumberText::OnDisable() {
+    // The app's teardown disables everything after the run has been summed up; nothing is
+    // unsubscribed then that could be subscribed again.
+    if (const Platform::Engine::World* world = Platform::Engine::World::CurrentOrNull(); world && world->QuitRequested()) return;
+    Log::Info("[UI Module] Unsubscribe to level changed event here");
+}
 
 void UILevelNumberText::OnDestroy() {
     if (instance.Raw() == this) {
