@@ -412,5 +412,46 @@ TEST_F(PacingRunTest, ARevenueDropPausesInterstitialsAndTheAlertPromotesTheGameO
     EXPECT_GT(after[Brio::InterstitialPacing::ALERT_SHOW_COUNT_KEY]["value"].get<int>(), alertCount) << "the counters went on from the stored ones";
 }
 
+// A first launch with no remote configuration (none served, none activated before), while the
+// hub has another game on fire: the typed defaults switch interstitials and the alert off, so
+// a whole play shows neither; and a visit to the skins store raises no analytics event.
+TEST_F(PacingRunTest, WithoutARemoteConfigurationAPlayShowsNoInterstitialNoAlertAndTheStoreRaisesNoEvent) {
+    std::ofstream(dir / "settings.json") << json{{"remote_config_url", ""}, {"ads_sdk_settings", (dir / "ads.json").string()}}.dump();
+    ASSERT_EQ(Hublo("signin --user player-9").first, 0);
+    ASSERT_EQ(Hublo("fire set " + std::string(kPromoted) + " --until " + std::to_string(now + 86400)).first, 0);
+    constexpr int kPlayed = 8;
+    const auto& routes = WinningRoutes(kPlayed);
+    PacingPlayer player(kPlayed, routes);
+    HeadlessDriver::SetAutopilot({[&player](GameApp& app) { player.BeforeFrame(app); }});
+    ASSERT_EQ(HeadlessDriver::Run(Headless("journal.jsonl", 1200)), 0);
+    HeadlessDriver::SetAutopilot({});
+    EXPECT_EQ(player.results, kPlayed);
+    const auto lines = Journal("journal.jsonl");
+    const auto occasions = Events(lines, "interstitial_occasion");
+    ASSERT_EQ(occasions.size(), static_cast<std::size_t>(kPlayed - player.skips));
+    for (const auto& o : occasions) EXPECT_EQ(o["decision"].get<std::string>() + "/" + o["reason"].get<std::string>(), "skipped/disabled");
+    for (const auto& a : Events(lines, "ad")) EXPECT_FALSE(a["format"] == "interstitial" && a["stage"] == "shown") << a.dump();
+    EXPECT_TRUE(Events(lines, "onfire_alert").empty());
+    EXPECT_TRUE(player.promoted.empty());
+    EXPECT_FALSE(StoredPrefs().contains(Brio::InterstitialPacing::ALERT_SHOW_COUNT_KEY)) << "the alert rule never ran";
+
+    // The store, opened and closed from the menu of a fresh run.
+    Platform::TemplateCore::SaveController::ResetForTests(dir);
+    Platform::Prefs::Prefs::ResetForTests();
+    ResetServices();
+    std::ofstream(dir / "store.jsonl") << "{\"t\":3.5,\"click\":\"StoreButton\"}\n{\"t\":5.0,\"click\":\"StoreCloseButton\"}\n";
+    Options o = Headless("journal2.jsonl", 7);
+    o.script = (dir / "store.jsonl").string();
+    ASSERT_EQ(HeadlessDriver::Run(o), 0);
+    const auto second = Journal("journal2.jsonl");
+    int storeShown = 0;
+    for (const auto& p : Events(second, "page_shown")) storeShown += p["page"] == "UIStore";
+    ASSERT_EQ(storeShown, 1) << "the store opened";
+    for (const auto& a : Events(second, "analytics")) {
+        const double t = a["t"].get<double>();
+        EXPECT_FALSE(t >= 3.5 && t < 6.0) << "an analytics event while the store was open: " << a.dump();
+    }
+}
+
 }  // namespace
 }  // namespace App

@@ -110,5 +110,30 @@ TEST(Hud, TouchHandlerFollowsThePointer) {
     EXPECT_FALSE(handler.isMouseDown);
 }
 
+// In the game as built: the touch surface of the game page notes the finger that draws (and
+// the drawing still works), and the stand-alone level label waits on the menu, hidden.
+TEST(Hud, TheGameSurfaceNotesTouchesAndTheStandAloneLabelWaitsHidden) {
+    PagesWorld w;
+    EXPECT_EQ(w.log.Count("[UI Module] Add level initialization here"), 1);
+    ASSERT_NE(Kestrel::UILevelNumberText::Instance(), nullptr);
+    EXPECT_FALSE(Kestrel::UILevelNumberText::IsDisplayed());
+    EXPECT_FALSE(Kestrel::UILevelNumberText::LevelNumberText()->Enabled()) << "nothing shows it, so the player never sees \"LEVEL X\"";
+
+    w.Run(1.0f);
+    ASSERT_TRUE(w.Click("TapToPlayButton"));
+    w.Run(0.7f);
+    EXPECT_EQ(w.log.Count("[UI Module] On screen touched."), 0) << "the menu's own surface took that tap";
+    auto* handler = w.FindComponent<Kestrel::CoveRun::UITouchHandler>("TouchSurface");
+    ASSERT_NE(handler, nullptr);
+    const Vector3 start = w.Level().CurrentLevel().StartPoint();
+    w.Down(start);
+    EXPECT_EQ(w.log.Count("[UI Module] On screen touched."), 1);
+    EXPECT_TRUE(handler->isMouseDown);
+    for (int i = 1; i <= 20; ++i) w.Move(start + Vector3{0, 0, 0.25f * static_cast<float>(i)});
+    w.Up(start + Vector3{0, 0, 5.0f});
+    EXPECT_FALSE(handler->isMouseDown);
+    EXPECT_TRUE(w.Level().IsResetSimulationAvailable()) << "the route was drawn and the run started";
+}
+
 }  // namespace
 }  // namespace CoveRunTesting::Pages
