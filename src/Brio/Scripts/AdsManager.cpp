@@ -10,6 +10,7 @@
 #include "Brio/Scripts/ConfigurationManager.h"
 #include "Brio/Scripts/HubloDataManager.h"
 #include "Brio/Scripts/OnFireAlert.h"
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
@@ -28,7 +29,6 @@ using Platform::Packages::AdsError;
 using Platform::Packages::AdsReward;
 using Platform::Packages::AdsSdk;
 
-Platform::Engine::Handle<AdsManager> g_instance;
 
 constexpr int kMaxRetryExponent = 6;  // 64 s between loads at most: no fill never stalls for long
 
@@ -74,14 +74,10 @@ AdInfo AdInfo::From(const AdsAdInfo& info) {
     return out;
 }
 
-AdsManager* AdsManager::instance() { return g_instance.Get(); }
+AdsManager* AdsManager::instance() { return Platform::Engine::SingleInstance<AdsManager>::Get(); }
 
 void AdsManager::Awake() {
-    if (g_instance && g_instance.Get() != this) {
-        Platform::Engine::GameObject::Destroy(&gameObject());
-        return;
-    }
-    g_instance = this;
+    if (!Platform::Engine::SingleInstance<AdsManager>::Claim(this)) return;
     Platform::Engine::GameObject::DontDestroyOnLoad(&gameObject());
     RegisterInvokable("LoadInterstitial", [this] { LoadInterstitial(); });
     RegisterInvokable("LoadRewardedAd", [this] { LoadRewardedAd(); });
@@ -92,7 +88,7 @@ void AdsManager::Awake() {
 }
 
 void AdsManager::OnDestroy() {
-    if (g_instance.Raw() == this) g_instance.Reset();
+    Platform::Engine::SingleInstance<AdsManager>::Release(this);
 }
 
 float AdsManager::RetryDelaySeconds(int failures) {

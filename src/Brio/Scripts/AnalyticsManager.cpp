@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "Brio/Scripts/HubloDataManager.h"
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/Application/BuildSettings.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Journal.h"
@@ -19,26 +20,21 @@ using Platform::Packages::AnalyticsService;
 
 namespace {
 
-Platform::Engine::Handle<AnalyticsManager> g_instance;
 
 // Compact, and never throwing on text that is not valid UTF-8 (a hub id could hold anything).
 std::string Compact(const nlohmann::ordered_json& j) { return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace); }
 
 }  // namespace
 
-AnalyticsManager* AnalyticsManager::instance() { return g_instance.Get(); }
+AnalyticsManager* AnalyticsManager::instance() { return Platform::Engine::SingleInstance<AnalyticsManager>::Get(); }
 
 void AnalyticsManager::Awake() {
-    if (g_instance && g_instance.Get() != this) {
-        Platform::Engine::GameObject::Destroy(&gameObject());
-        return;
-    }
-    g_instance = this;
+    if (!Platform::Engine::SingleInstance<AnalyticsManager>::Claim(this)) return;
     Platform::Engine::GameObject::DontDestroyOnLoad(&gameObject());
 }
 
 void AnalyticsManager::OnDestroy() {
-    if (g_instance.Raw() == this) g_instance.Reset();
+    Platform::Engine::SingleInstance<AnalyticsManager>::Release(this);
 }
 
 void AnalyticsManager::LogEvent(const std::string& eventName, EventParameters eventParameters, const std::vector<AnalyticsTarget>& targets) {

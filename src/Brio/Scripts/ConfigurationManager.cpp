@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Brio/Scripts/HubloGamesConfigurationsArrayWrapper.h"
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Json/JsonRecord.h"
@@ -15,7 +16,6 @@ namespace Brio {
 
 namespace {
 
-Platform::Engine::Handle<ConfigurationManager> g_instance;
 
 using Label = std::pair<std::string_view, std::string_view>;
 
@@ -104,19 +104,15 @@ std::optional<Platform::Json::Value> ParseObject(std::string_view key, const std
 
 }  // namespace
 
-ConfigurationManager* ConfigurationManager::instance() { return g_instance.Get(); }
+ConfigurationManager* ConfigurationManager::instance() { return Platform::Engine::SingleInstance<ConfigurationManager>::Get(); }
 
 void ConfigurationManager::Awake() {
-    if (g_instance && g_instance.Get() != this) {
-        Platform::Engine::GameObject::Destroy(&gameObject());
-        return;
-    }
-    g_instance = this;
+    if (!Platform::Engine::SingleInstance<ConfigurationManager>::Claim(this)) return;
     Platform::Engine::GameObject::DontDestroyOnLoad(&gameObject());
 }
 
 void ConfigurationManager::OnDestroy() {
-    if (g_instance.Raw() == this) g_instance.Reset();
+    Platform::Engine::SingleInstance<ConfigurationManager>::Release(this);
 }
 
 std::string ConfigurationManager::RewriteAdsLabels(std::string text) { return Rewrite(std::move(text), kAdsLabels); }

@@ -7,6 +7,7 @@
 #include "Brio/Scripts/ConfigurationManager.h"
 #include "Brio/Scripts/GameAnalytics.h"
 #include "Brio/Scripts/HubloGamesConfigurationsArrayWrapper.h"
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/AndroidBridge/Cryptography.h"
 #include "Platform/Application/BuildSettings.h"
 #include "Platform/Engine/GameObject.h"
@@ -22,7 +23,6 @@ using Text = std::optional<std::string>;
 
 namespace {
 
-Platform::Engine::Handle<HubloDataManager> g_instance;
 
 Text NoneIfEmpty(Text t) { return t && !t->empty() ? std::move(t) : std::nullopt; }
 
@@ -54,18 +54,14 @@ R Guarded(const char* method, R failed, Call call) {
 
 }  // namespace
 
-HubloDataManager* HubloDataManager::instance() { return g_instance.Get(); }
+HubloDataManager* HubloDataManager::instance() { return Platform::Engine::SingleInstance<HubloDataManager>::Get(); }
 
 std::string HubloDataManager::ClientPublicKey() { return Platform::Application::BuildSettings::Get("client_public_key"); }
 std::string HubloDataManager::ServerPublicKey() { return Platform::Application::BuildSettings::Get("server_public_key"); }
 std::string HubloDataManager::CurrentGameBundle() { return Platform::Application::BuildSettings::Get("package_identifier"); }
 
 void HubloDataManager::Awake() {
-    if (g_instance && g_instance.Get() != this) {
-        Platform::Engine::GameObject::Destroy(&gameObject());
-        return;
-    }
-    g_instance = this;
+    if (!Platform::Engine::SingleInstance<HubloDataManager>::Claim(this)) return;
     Platform::Engine::GameObject::DontDestroyOnLoad(&gameObject());
 }
 
@@ -76,11 +72,11 @@ void HubloDataManager::Start() {
 }
 
 void HubloDataManager::OnDestroy() {
-    if (g_instance.Raw() == this) g_instance.Reset();
+    Platform::Engine::SingleInstance<HubloDataManager>::Release(this);
 }
 
 void HubloDataManager::OnApplicationPause(bool isPaused) {
-    if (g_instance.Raw() != this) return;  // a duplicate on its way out
+    if (!Platform::Engine::SingleInstance<HubloDataManager>::Is(this)) return;  // a duplicate on its way out
     if (isPaused == isGamePaused) return;
     isGamePaused = isPaused;
     if (isPaused) return;

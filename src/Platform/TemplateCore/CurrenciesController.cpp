@@ -1,3 +1,4 @@
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/TemplateCore/CurrenciesController.h"
 
 #include <limits>
@@ -9,22 +10,18 @@
 
 namespace Platform::TemplateCore {
 
-namespace {
-Engine::Handle<CurrenciesController> g_instance;
-}
-
 int Currency::Amount() const { return save ? save->Value : 0; }
 
-CurrenciesController* CurrenciesController::Instance() { return g_instance.Get(); }
+CurrenciesController* CurrenciesController::Instance() { return Engine::SingleInstance<CurrenciesController>::Get(); }
 
-void CurrenciesController::Awake() { g_instance = this; }
+void CurrenciesController::Awake() { Engine::SingleInstance<CurrenciesController>::Take(this); }
 
 void CurrenciesController::OnDestroy() {
-    if (g_instance.Raw() == this) g_instance.Reset();
+    Engine::SingleInstance<CurrenciesController>::Release(this);
 }
 
 void CurrenciesController::Init() {
-    g_instance = this;
+    Engine::SingleInstance<CurrenciesController>::Take(this);
     currencies_.clear();
     for (CurrencyType t : {CurrencyType::Coins}) {
         SaveInt& save = SaveController::GetSaveObject<SaveInt>(SaveKey(t));

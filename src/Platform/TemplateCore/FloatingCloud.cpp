@@ -1,3 +1,4 @@
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/TemplateCore/FloatingCloud.h"
 
 #include <cmath>
@@ -19,7 +20,6 @@ using Engine::Handle;
 using Engine::Vector2;
 
 namespace {
-Handle<FloatingCloud> g_instance;
 
 UI::RectTransform* PointRect(GameObject& go) {
     auto* r = go.GetComponent<UI::RectTransform>();
@@ -38,14 +38,14 @@ struct FloatingCloud::Flight {
     bool arrived = false;
 };
 
-FloatingCloud* FloatingCloud::Instance() { return g_instance.Get(); }
+FloatingCloud* FloatingCloud::Instance() { return Engine::SingleInstance<FloatingCloud>::Get(); }
 
 int FloatingCloud::NameHash(std::string_view name) { return Animator::Animator::StringToHash(name); }
 
-void FloatingCloud::Awake() { g_instance = this; }
+void FloatingCloud::Awake() { Engine::SingleInstance<FloatingCloud>::Take(this); }
 
 void FloatingCloud::OnDestroy() {
-    if (g_instance.Raw() == this) g_instance.Reset();
+    Engine::SingleInstance<FloatingCloud>::Release(this);
 }
 
 void FloatingCloud::RegisterCase(FloatingCloudCase cloud) {

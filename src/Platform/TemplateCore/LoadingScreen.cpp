@@ -1,3 +1,4 @@
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/TemplateCore/LoadingScreen.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 namespace Platform::TemplateCore {
 
 namespace {
-Engine::Handle<LoadingScreen> g_instance;
 
 Engine::GameObject* Element(const std::string& name, Engine::GameObject* parent, Engine::Vector2 anchorMin,
                             Engine::Vector2 anchorMax, Engine::Vector2 position, Engine::Vector2 size) {
@@ -31,17 +31,17 @@ Engine::GameObject* Element(const std::string& name, Engine::GameObject* parent,
 
 bool LoadingScreen::readyToHide = false;
 
-LoadingScreen* LoadingScreen::Instance() { return g_instance.Get(); }
+LoadingScreen* LoadingScreen::Instance() { return Engine::SingleInstance<LoadingScreen>::Get(); }
 
 void LoadingScreen::Awake() {
-    g_instance = this;
+    Engine::SingleInstance<LoadingScreen>::Take(this);
     Engine::GameObject::DontDestroyOnLoad(&gameObject());
     if (!blockerCanvas) BuildBlocker();
     Apply();
 }
 
 void LoadingScreen::OnDestroy() {
-    if (g_instance.Raw() == this) g_instance.Reset();
+    Engine::SingleInstance<LoadingScreen>::Release(this);
 }
 
 void LoadingScreen::BuildBlocker() {

@@ -1,3 +1,4 @@
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/TemplateCore/StoreController.h"
 
 #include "Platform/Engine/Journal.h"
@@ -10,10 +11,6 @@
 
 namespace Platform::TemplateCore {
 
-namespace {
-Engine::Handle<StoreController> g_instance;
-}
-
 std::string ToString(StoreTab tab) {
     switch (tab) {
         case StoreTab::Boats: return "Boats";
@@ -21,12 +18,12 @@ std::string ToString(StoreTab tab) {
     return "Tab" + std::to_string(static_cast<int>(tab));
 }
 
-StoreController* StoreController::Instance() { return g_instance.Get(); }
+StoreController* StoreController::Instance() { return Engine::SingleInstance<StoreController>::Get(); }
 
-void StoreController::Awake() { g_instance = this; }
+void StoreController::Awake() { Engine::SingleInstance<StoreController>::Take(this); }
 
 void StoreController::OnDestroy() {
-    if (g_instance.Raw() == this) g_instance.Reset();
+    Engine::SingleInstance<StoreController>::Release(this);
 }
 
 StoreTabData* StoreController::Tab(StoreTab tab) {
@@ -46,7 +43,7 @@ SaveInt& StoreController::UnlockedSave(StoreTab tab) {
 }
 
 void StoreController::Init() {
-    g_instance = this;
+    Engine::SingleInstance<StoreController>::Take(this);
     for (auto& t : tabs_) {
         if (t.products.empty()) continue;
         SaveInt& unlocked = UnlockedSave(t.tab);

@@ -1,3 +1,4 @@
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/TemplateCore/UIController.h"
 
 #include "Platform/Engine/GameObject.h"
@@ -7,7 +8,6 @@
 namespace Platform::TemplateCore {
 
 namespace {
-Engine::Handle<UIController> g_instance;
 
 std::string ShortTypeName(const UIPage& page) {
     std::string full = page.TypeName();
@@ -16,16 +16,16 @@ std::string ShortTypeName(const UIPage& page) {
 }
 }  // namespace
 
-UIController* UIController::Instance() { return g_instance.Get(); }
+UIController* UIController::Instance() { return Engine::SingleInstance<UIController>::Get(); }
 
-void UIController::Awake() { g_instance = this; }
+void UIController::Awake() { Engine::SingleInstance<UIController>::Take(this); }
 
 void UIController::OnDestroy() {
-    if (g_instance.Raw() == this) g_instance.Reset();
+    Engine::SingleInstance<UIController>::Release(this);
 }
 
 void UIController::Init() {
-    g_instance = this;
+    Engine::SingleInstance<UIController>::Take(this);
     pages_.clear();
     for (UIPage* p : gameObject().GetComponentsInChildren<UIPage>(true)) {
         pages_.emplace_back(p);

@@ -9,6 +9,7 @@
 #include "Brio/Scripts/HubloDataManager.h"
 #include "Controllers/LevelController.h"
 #include "LevelsSystem/LevelsDatabase.h"
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/TemplateCore/CurrenciesController.h"
 #include "Platform/TemplateCore/LoadingScreen.h"
 #include "Platform/TemplateCore/SaveController.h"
@@ -26,7 +27,6 @@ namespace Kestrel::CoveRun {
 using namespace Platform::TemplateCore;
 using Platform::Engine::Handle;
 
-Handle<GameController> GameController::instance;
 SaveInt* GameController::levelIndexSave = nullptr;
 
 template <class T>
@@ -36,7 +36,7 @@ std::string GameController::TypeNameOf() {
     return status == 0 && name ? std::string(name.get()) : std::string(typeid(T).name());
 }
 
-GameController* GameController::Instance() { return instance.Get(); }
+GameController* GameController::Instance() { return Platform::Engine::SingleInstance<GameController>::Get(); }
 
 LevelsDatabase* GameController::GetLevelsDatabase() const { return levelsDatabase; }
 
@@ -47,7 +47,7 @@ void GameController::SetCurrentLevelIndex(int value) {
 }
 
 void GameController::Awake() {
-    instance = this;
+    Platform::Engine::SingleInstance<GameController>::Take(this);
     SaveController::Init(false, false, -1);
     levelIndexSave = &SaveController::GetSaveObject<SaveInt>(LEVEL_NUMBER_SAVE);
     CacheComponent(levelController);
@@ -55,10 +55,8 @@ void GameController::Awake() {
 }
 
 void GameController::OnDestroy() {
-    if (instance.Raw() == this) {
-        instance.Reset();
-        levelIndexSave = nullptr;
-    }
+    if (Platform::Engine::SingleInstance<GameController>::Is(this)) levelIndexSave = nullptr;
+    Platform::Engine::SingleInstance<GameController>::Release(this);
 }
 
 void GameController::Start() {

@@ -71,7 +71,6 @@ private:
     template <class T>
     static std::string TypeNameOf();
 
-    static Platform::Engine::Handle<GameController> instance;
     static Platform::TemplateCore::SaveInt* levelIndexSave;
     LevelController* levelController = nullptr;
     Platform::TemplateCore::CurrenciesController* currenciesController = nullptr;

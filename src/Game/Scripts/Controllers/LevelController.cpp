@@ -12,6 +12,7 @@
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/Engine/ObjectTemplates.h"
 #include "Platform/Engine/Time.h"
 #include "Platform/Engine/World.h"
@@ -46,14 +47,22 @@ using TemplateCore::Tween;
 using TemplateCore::UIController;
 using TemplateCore::Vibration;
 
-Handle<LevelController> LevelController::instance;
-Level LevelController::currentLevel;
-int LevelController::totalCoinsPerLevel = 0;
-int LevelController::coinsPickedAmount = 0;
+LevelController* LevelController::Instance() { return Engine::SingleInstance<LevelController>::Get(); }
 
-LevelController* LevelController::Instance() { return instance.Get(); }
-const Level& LevelController::CurrentLevel() { return currentLevel; }
-float LevelController::WaitingTimeLength() { return currentLevel.MaxWaitingDuration(); }
+const Level& LevelController::CurrentLevel() {
+    static const Level none;
+    const LevelController* self = Instance();
+    return self ? self->currentLevel : none;
+}
+float LevelController::WaitingTimeLength() { return CurrentLevel().MaxWaitingDuration(); }
+int LevelController::TotalCoinsPerLevel() {
+    const LevelController* self = Instance();
+    return self ? self->totalCoinsPerLevel : 0;
+}
+int LevelController::CoinsPickedAmount() {
+    const LevelController* self = Instance();
+    return self ? self->coinsPickedAmount : 0;
+}
 
 BoatBehaviour* LevelController::Boat() const { return boatBehaviour.Get(); }
 StartPointBehaviour* LevelController::StartPoint() const { return startPoint.Get(); }
@@ -63,7 +72,7 @@ TrailBehaviour* LevelController::SecondTrail() const { return secondTrailBehavio
 // --- Set-up and loading ----------------------------------------------------------------------
 
 void LevelController::Init() {
-    instance = this;
+    Engine::SingleInstance<LevelController>::Take(this);
 
     startPointsPool = PoolManager::GetPoolByName("StartPoint");
     charactersPool = PoolManager::GetPoolByName("Character");
@@ -108,7 +117,7 @@ void LevelController::OnDestroy() {
     if (TemplateCore::StoreController* store = TemplateCore::StoreController::Instance()) {
         store->productSelected.Remove(productSelectedListener);
     }
-    if (instance.Raw() == this) instance.Reset();
+    Engine::SingleInstance<LevelController>::Release(this);
 }
 
 void LevelController::ReturnToPoolAllItems() {
@@ -437,7 +446,8 @@ void LevelController::OnBoatDrowned() {
 }
 
 void LevelController::OnCurrencyPicked(TemplateCore::CurrencyType type, int amount) {
-    if (type == TemplateCore::CurrencyType::Coins) coinsPickedAmount += amount;
+    LevelController* self = Instance();
+    if (self && type == TemplateCore::CurrencyType::Coins) self->coinsPickedAmount += amount;
 }
 
 void LevelController::CompleteTheLevel() {
@@ -477,10 +487,10 @@ void LevelController::OnLevelBeingSkiped() { StopSimulation(false); }
 
 // --- Reward and boat skins ---------------------------------------------------------------------
 
-void LevelController::ApplyReward() { TemplateCore::CurrenciesController::Add(TemplateCore::CurrencyType::Coins, coinsPickedAmount); }
+void LevelController::ApplyReward() { TemplateCore::CurrenciesController::Add(TemplateCore::CurrencyType::Coins, CoinsPickedAmount()); }
 
 void LevelController::MultiplyReward(float multiplier) {
-    coinsPickedAmount = static_cast<int>(static_cast<float>(coinsPickedAmount) * multiplier);
+    if (LevelController* self = Instance()) self->coinsPickedAmount = static_cast<int>(static_cast<float>(self->coinsPickedAmount) * multiplier);
 }
 
 void LevelController::OnNewBoatSelected(TemplateCore::StoreTab, const TemplateCore::StoreProduct&) {

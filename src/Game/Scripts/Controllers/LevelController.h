@@ -57,8 +57,10 @@ public:
     static LevelController* Instance();
     static const Level& CurrentLevel();
     static float WaitingTimeLength();
-    static int TotalCoinsPerLevel() { return totalCoinsPerLevel; }
-    static int CoinsPickedAmount() { return coinsPickedAmount; }
+    // The level state lives in the instance; without a level controller these read as an
+    // empty level and 0.
+    static int TotalCoinsPerLevel();
+    static int CoinsPickedAmount();
 
     void Init();
     void LoadLevel(const Level& level);
@@ -110,10 +112,9 @@ private:
     int CharactersAmount() const { return static_cast<int>(charactersList.size()); }
     void HandleTouch();
 
-    static Platform::Engine::Handle<LevelController> instance;
-    static Level currentLevel;
-    static int totalCoinsPerLevel;
-    static int coinsPickedAmount;
+    Level currentLevel;
+    int totalCoinsPerLevel = 0;  // coins placed in the current level
+    int coinsPickedAmount = 0;   // coins picked in it: the level's reward
 
     Platform::Engine::Handle<UIPersistent> uiPersistent;
     Platform::Engine::Handle<BoatBehaviour> boatBehaviour;

@@ -1,5 +1,6 @@
 #include "UI/Main Menu/UILevelNumberText.h"
 
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
@@ -11,11 +12,10 @@ namespace Kestrel {
 using Platform::Engine::Handle;
 using Platform::Engine::Log;
 
-Handle<UILevelNumberText> UILevelNumberText::instance;
 Handle<Platform::UI::Text> UILevelNumberText::levelNumberText;
 bool UILevelNumberText::isDisplayed = false;
 
-UILevelNumberText* UILevelNumberText::Instance() { return instance.Get(); }
+UILevelNumberText* UILevelNumberText::Instance() { return Platform::Engine::SingleInstance<UILevelNumberText>::Get(); }
 
 Platform::UI::Text* UILevelNumberText::LevelNumberText() { return levelNumberText.Get(); }
 
@@ -32,7 +32,7 @@ std::string UILevelNumberText::FormatLabel(const std::string& number) {
 }
 
 void UILevelNumberText::Awake() {
-    instance = this;
+    Platform::Engine::SingleInstance<UILevelNumberText>::Take(this);
     levelNumberText = GetComponent<Platform::UI::Text>();
     if (!uIScalableObject.rect) uIScalableObject.rect = GetComponent<Platform::UI::RectTransform>();
 }
@@ -49,12 +49,12 @@ void UILevelNumberText::OnDisable() {
 }
 
 void UILevelNumberText::OnDestroy() {
-    if (instance.Raw() == this) {
+    if (Platform::Engine::SingleInstance<UILevelNumberText>::Is(this)) {
         uIScalableObject.StopTween();
-        instance.Reset();
         levelNumberText.Reset();
         isDisplayed = false;
     }
+    Platform::Engine::SingleInstance<UILevelNumberText>::Release(this);
 }
 
 void UILevelNumberText::UpdateLevelNumber() {

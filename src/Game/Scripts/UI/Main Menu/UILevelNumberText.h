@@ -44,7 +44,6 @@ public:
 private:
     void UpdateLevelNumber();
 
-    static Platform::Engine::Handle<UILevelNumberText> instance;
     static Platform::Engine::Handle<Platform::UI::Text> levelNumberText;
     static bool isDisplayed;
 };
