@@ -10,6 +10,7 @@
 #include "CollectableBehavior.h"
 #include "EffectAutoHide.h"
 #include "GameLayers.h"
+#include "GameTuning.h"
 #include "MovingObstacle/MovingObstacleBehaviour.h"
 #include "MovingObstacle/MovingObstaclePathRenderer.h"
 #include "Platform/Animator/Animator.h"
@@ -45,38 +46,11 @@ using Platform::Engine::Vector2;
 using Platform::Engine::Vector3;
 namespace Layers = Kestrel::CoveRun::GameLayers;
 
-// --- Tuning (world units on the sea plane unless said otherwise) ----------------------------
+// --- Tuning: the gameplay numbers live in GameTuning.h; the colours of the templates here --------
 
 namespace {
 
-// The marker is large enough for a thumb at the camera's 19.2-unit-high view.
-constexpr float START_POINT_TOUCH_RADIUS = 0.9f;
-constexpr Vector2 START_POINT_SPRITE_SIZE{1.8f, 1.8f};
-// A swimmer is saved when the hull's box meets this circle.
-constexpr float SWIMMER_RADIUS = 0.55f;
-constexpr float COIN_RADIUS = 0.35f;
-constexpr Vector3 ROCK_SIZE{0.9f, 0.8f, 0.9f};
-constexpr Vector3 OBSTACLE_SIZE{0.7f, 0.6f, 1.5f};
-// Spacing of an obstacle's route points; small enough that circles look round.
-constexpr float OBSTACLE_PATH_POINTS_OFFSET = 0.5f;
-// Route speed of every skin before the 0.3 follow factor (world units per second): all skins
-// sail alike so that a skin never changes which levels can be won.
-constexpr float BOAT_MOVEMENT_SPEED = 15.0f;
-constexpr Vector3 HULL_SIZE{0.7f, 0.6f, 1.3f};
-// The boat answers a press around its resting place (it only counts on the start point).
-constexpr float BOAT_TOUCH_RADIUS = 0.8f;
-constexpr float HULL_MASS = 1.0f;   // kilograms
-constexpr float HULL_DRAG = 1.0f;   // per second
-// A sea that reaches well past every edge of the view; its top face is at height 0.
-constexpr Vector3 GROUND_SIZE{400.0f, 1.0f, 400.0f};
-constexpr float TRAIL_MIN_VERTEX_DISTANCE = 0.1f;
-constexpr float TRAIL_WIDTH = 0.35f;
-constexpr float OBSTACLE_ROUTE_WIDTH = 0.12f;
-// Seconds a one-shot effect stays on before it returns to its pool.
-constexpr float COIN_SPARKLE_SECONDS = 1.0f;
-constexpr float SPLASH_SECONDS = 1.2f;
-// The timer bar floats this far north of its swimmer.
-constexpr float TIMER_OFFSET_Z = 0.95f;
+using namespace Kestrel::CoveRun::GameTuning;  // speeds, timings and sizes
 
 constexpr Color BAR_BACK_COLOR{0.1f, 0.12f, 0.18f, 0.75f};
 constexpr Color BAR_FILL_COLOR{0.35f, 0.85f, 0.35f, 1.0f};

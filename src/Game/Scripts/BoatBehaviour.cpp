@@ -1,6 +1,7 @@
 #include "BoatBehaviour.h"
 
 #include "Controllers/LevelController.h"
+#include "GameTuning.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Journal.h"
@@ -20,12 +21,8 @@ using Platform::Engine::GameObject;
 using Platform::Engine::Quaternion;
 using Platform::Engine::Time;
 
-namespace {
-// Share of the remaining way (position) and turn (hull heading) taken per physics step.
-constexpr float FOLLOW_FACTOR = 0.3f;
-// A nudge that keeps the dynamic hull awake in the physics engine (newtons).
-constexpr Vector3 KEEP_AWAKE_FORCE{0.01f, 0.01f, 0.01f};
-}  // namespace
+using GameTuning::FOLLOW_FACTOR;
+using GameTuning::KEEP_AWAKE_FORCE;
 
 void BoatBehaviour::Awake() {
     transformRef = &transform();

@@ -27,7 +27,7 @@ public:
     Platform::Engine::Handle<Platform::Engine::Transform> graphicsHolderTransform;
     Platform::Engine::Handle<Platform::Engine::GameObject> pickedUpParticleObject;
     Platform::Engine::Handle<Platform::Engine::GameObject> bayRingObject;
-    Platform::Engine::Handle<Platform::Engine::GameObject> zoneIdicatorObject;
+    Platform::Engine::Handle<Platform::Engine::GameObject> zoneIdicatorObject;  // spelt so on purpose: the scene data's name
     Platform::Engine::Handle<Platform::Render::SpriteRenderer> zoneIndicatorSprRenderer;
 
     void Awake() override;

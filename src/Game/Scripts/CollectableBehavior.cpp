@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Controllers/LevelController.h"
+#include "GameTuning.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Journal.h"
@@ -21,10 +22,6 @@ using Platform::TemplateCore::Tween;
 
 namespace {
 constexpr const char* PICK_UP_PARTICLE_POOL = "CoinPickUpParticle";
-// Seconds between the pop-ins of consecutive coins of a level.
-constexpr float APPEAR_INTERVAL = 0.05f;
-// Seconds a picked coin stays to play its pick-up before its object is switched off.
-constexpr float HIDE_DELAY = 1.1f;
 }  // namespace
 
 int CollectableBehavior::Counter = 0;
@@ -54,7 +51,7 @@ void CollectableBehavior::Init() {
     available = false;
 
     Handle<CollectableBehavior> self(this);
-    appearTween = Tween::DelayedCall(static_cast<float>(Counter) * APPEAR_INTERVAL, [self] {
+    appearTween = Tween::DelayedCall(static_cast<float>(Counter) * GameTuning::COIN_APPEAR_INTERVAL, [self] {
                       if (self) self->Appear();
                   }).SetOwner(*this);
     Counter += 1;
@@ -85,7 +82,7 @@ void CollectableBehavior::Interact() {
 
     if (delayedCallTween.IsActive()) delayedCallTween.Kill();
     Handle<CollectableBehavior> self(this);
-    delayedCallTween = Tween::DelayedCall(HIDE_DELAY, [self] {
+    delayedCallTween = Tween::DelayedCall(GameTuning::COIN_HIDE_DELAY, [self] {
                            if (self) self->gameObject().SetActive(false);
                        }).SetOwner(*this);
 }

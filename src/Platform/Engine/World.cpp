@@ -325,7 +325,8 @@ void World::Frame(float deltaSeconds) {
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
     routines_.Step(true);
 
-    // 7. Reclaim, then a requested scene load.
+    // 7. A requested scene load, then the reclaim: the objects the load destroyed are freed
+    //    in the same frame.
     inFrame_ = false;
     scenes_.ApplyPending();
     Reclaim();

@@ -4,10 +4,10 @@
 //   1. queued application events (focus, pause, quit) and input  -> systems' OnFrameStart
 //   2. Start for new components, then Update
 //   3. fixed steps of 0.02 s of scaled time: FixedUpdate, physics step, trigger dispatch
-//   4. routines and delayed calls (scaled and unscaled), tweens (systems' OnLateTimers)
+//   4. delayed calls, then routines (scaled and unscaled), then tweens (systems' OnLateTimers)
 //   5. LateUpdate
 //   6. render (systems' OnRender), then end-of-frame routines
-//   7. destroyed objects are reclaimed; a requested scene load is applied
+//   7. a requested scene load is applied, then destroyed objects are reclaimed
 // Objects destroyed while a phase iterates are skipped at once and freed at step 7.
 #pragma once
 

@@ -72,7 +72,7 @@ void CurrenciesController::Add(CurrencyType type, int amount) {
     self->Change(type, static_cast<int>(clamped), amount);
 }
 
-void CurrenciesController::Substract(CurrencyType type, int amount) { Add(type, -amount); }
+void CurrenciesController::Subtract(CurrencyType type, int amount) { Add(type, -amount); }
 
 void CurrenciesController::Set(CurrencyType type, int amount) {
     CurrenciesController* self = Instance();

@@ -29,7 +29,7 @@ public:
     static int Get(CurrencyType type);
     static bool HasAmount(CurrencyType type, int amount) { return Get(type) >= amount; }
     static void Add(CurrencyType type, int amount);
-    static void Substract(CurrencyType type, int amount);
+    static void Subtract(CurrencyType type, int amount);
     static void Set(CurrencyType type, int amount);
     static Currency* GetCurrency(CurrencyType type);
 

@@ -68,12 +68,12 @@ const FloatingCloudCase* FloatingCloud::Find(int hash) const {
 }
 
 bool FloatingCloud::SpawnCurrency(std::string_view cloudName, UI::RectTransform* from, UI::RectTransform* to,
-                                  int elementsAmount, const std::string& text, std::function<void()> onCurrencyHittedTarget) {
-    return SpawnCurrency(NameHash(cloudName), from, to, elementsAmount, text, std::move(onCurrencyHittedTarget));
+                                  int elementsAmount, const std::string& text, std::function<void()> onFirstIconArrived) {
+    return SpawnCurrency(NameHash(cloudName), from, to, elementsAmount, text, std::move(onFirstIconArrived));
 }
 
 bool FloatingCloud::SpawnCurrency(int cloudHash, UI::RectTransform* from, UI::RectTransform* to, int elementsAmount,
-                                  const std::string& text, std::function<void()> onCurrencyHittedTarget) {
+                                  const std::string& text, std::function<void()> onFirstIconArrived) {
     FloatingCloud* self = Instance();
     const FloatingCloudCase* cloud = self ? self->Find(cloudHash) : nullptr;
     if (!cloud) {
@@ -84,7 +84,7 @@ bool FloatingCloud::SpawnCurrency(int cloudHash, UI::RectTransform* from, UI::Re
         Engine::Log::Error("[Floating Cloud] A flight needs both a start and a target rectangle.");
         return false;
     }
-    return self->Spawn(*cloud, from->ReferenceRect().Center(), *to, elementsAmount, text, std::move(onCurrencyHittedTarget));
+    return self->Spawn(*cloud, from->ReferenceRect().Center(), *to, elementsAmount, text, std::move(onFirstIconArrived));
 }
 
 bool FloatingCloud::Spawn(const FloatingCloudCase& cloud, Vector2 from, UI::RectTransform& target, int amount,

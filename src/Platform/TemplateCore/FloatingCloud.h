@@ -48,14 +48,14 @@ public:
     bool IsRegistered(std::string_view name) const;
 
     // Flies `elementsAmount` icons of the cloud with hash `cloudHash` from the centre of `from`
-    // to the centre of `to`. `onCurrencyHittedTarget` runs when the first icon lands. False,
+    // to the centre of `to`. `onFirstIconArrived` runs when the first icon lands. False,
     // with "Cloud with hash {hash} isn't registered!" logged, when no such cloud is registered;
     // false as well without an effect in the scene or without both rectangles. Nothing is
     // called back when it returns false.
     static bool SpawnCurrency(int cloudHash, UI::RectTransform* from, UI::RectTransform* to, int elementsAmount,
-                              const std::string& text, std::function<void()> onCurrencyHittedTarget);
+                              const std::string& text, std::function<void()> onFirstIconArrived);
     static bool SpawnCurrency(std::string_view cloudName, UI::RectTransform* from, UI::RectTransform* to,
-                              int elementsAmount, const std::string& text, std::function<void()> onCurrencyHittedTarget);
+                              int elementsAmount, const std::string& text, std::function<void()> onFirstIconArrived);
 
     // Icons in the air now, and icons made so far (reused between flights).
     int ActiveIcons() const;

@@ -103,7 +103,7 @@ bool StoreController::TryUnlock(StoreTab tab, int productId) {
             return false;
         }
         if (!CurrenciesController::HasAmount(CurrencyType::Coins, p.price)) return false;
-        CurrenciesController::Substract(CurrencyType::Coins, p.price);
+        CurrenciesController::Subtract(CurrencyType::Coins, p.price);
         s->UnlockedSave(tab).Value |= (1 << productId);
         SaveController::MarkAsSaveIsRequired();
         return true;

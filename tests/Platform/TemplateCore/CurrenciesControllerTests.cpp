@@ -50,7 +50,7 @@ TEST_F(CurrenciesTest, AddingMarksTheSaveAndIsKeptUnderItsKey) {
 
 TEST_F(CurrenciesTest, ABalanceNeitherGoesNegativeNorWraps) {
     CurrenciesController::Add(CurrencyType::Coins, 3);
-    CurrenciesController::Substract(CurrencyType::Coins, 10);
+    CurrenciesController::Subtract(CurrencyType::Coins, 10);
     EXPECT_EQ(CurrenciesController::Get(CurrencyType::Coins), 0);
     CurrenciesController::Set(CurrencyType::Coins, 2147483600);
     CurrenciesController::Add(CurrencyType::Coins, 1000);

@@ -55,7 +55,7 @@ TEST_F(CurrencyPanelTest, ShowsTheBalanceAndEveryChange) {
     EXPECT_EQ(panel->iconImage->sprite, "Coin");
     CurrenciesController::Add(CurrencyType::Coins, 14);
     EXPECT_EQ(Shown(), "54");
-    CurrenciesController::Substract(CurrencyType::Coins, 100);
+    CurrenciesController::Subtract(CurrencyType::Coins, 100);
     EXPECT_EQ(Shown(), "0") << "the store stops at zero and the panel with it";
     panel->Initialise();  // binding twice follows once
     world.Frame(0.5f);

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "GameTuning.h"
 #include "LevelsSystem/Item.h"
 #include "LevelsSystem/Level.h"
 #include "Platform/Engine/Component.h"
@@ -40,12 +41,10 @@ using Platform::Engine::Vector3;
 
 class LevelController : public Platform::Engine::Component {
 public:
-    // Rays from the camera through the pointer reach at most this far (world units).
-    static constexpr float RAYCAST_DISTANCE = 1000.0f;
-    // Seconds between the short buzzes while drawing.
-    static constexpr float VIBRATION_INTERVAL = 0.02f;
-    // Seconds between the level's end and the report to the game flow.
-    static constexpr float RESULT_DELAY = 0.5f;
+    // Tuning: GameTuning.h says why each has its value.
+    static constexpr float RAYCAST_DISTANCE = GameTuning::RAYCAST_DISTANCE;      // world units
+    static constexpr float VIBRATION_INTERVAL = GameTuning::VIBRATION_INTERVAL;  // seconds between buzzes while drawing
+    static constexpr float RESULT_DELAY = GameTuning::RESULT_DELAY;              // seconds from the level's end to the report
 
     // Editor-set.
     float minTrailPointsDistance = 0.3f;  // world units the finger moves before the trail follows
@@ -73,7 +72,7 @@ public:
     void OnMovementCompleted();
     static void OnCurrencyPicked(Platform::TemplateCore::CurrencyType type, int amount);
     void OnLevelFailed();
-    void OnLevelBeingSkiped();
+    void OnLevelBeingSkiped();  // spelt so on purpose: the name the pages call
     static void ApplyReward();
     static void MultiplyReward(float multiplier);
 

@@ -14,6 +14,7 @@ struct MovingObstacleSave {
     Platform::Engine::Vector3 linearMovementStartPosition;
     Platform::Engine::Vector3 linearMovementFinishPosition;
     // A circular route, world units; the radius must be greater than 0.
+    // "circlar" is kept on purpose: these are the member names of the stored levels files.
     Platform::Engine::Vector3 circlarMovementCenter;
     float circlarMovementRadius = 1.0f;
     // Repeat the route forever; when false the obstacle stops at the route's end.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "GameTuning.h"
 #include "MovingObstacle/MovingObstaclePathRenderer.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/Engine/GameObject.h"
@@ -24,10 +25,7 @@ using Platform::Engine::Quaternion;
 
 namespace {
 constexpr const char* PATH_RENDERER_POOL = "MovingObstaclePathRenderer";
-// Share of the remaining turn taken per physics step, and of the step's way actually covered.
-constexpr float FOLLOW_FACTOR = 0.3f;
-// Seconds the movement effect stays hidden after a looped linear route jumps back.
-constexpr float EFFECT_HIDE_SECONDS = 0.2f;
+using GameTuning::FOLLOW_FACTOR;
 // Below this distance a linear route has no direction (world units).
 constexpr float MIN_DIRECTION_LENGTH = 0.00001f;
 // A full turn as the circle loop compares it (radians, float).
@@ -160,7 +158,7 @@ void MovingObstacleBehaviour::FixedUpdate() {
                 ShowMovementEffect(false);
                 effectTween.Kill();
                 Platform::Engine::Handle<MovingObstacleBehaviour> self(this);
-                effectTween = Platform::TemplateCore::Tween::DelayedCall(EFFECT_HIDE_SECONDS, [self] {
+                effectTween = Platform::TemplateCore::Tween::DelayedCall(GameTuning::OBSTACLE_EFFECT_HIDE_SECONDS, [self] {
                                   if (self) self->ShowMovementEffect(true);
                               }).SetOwner(*this);
             }

@@ -45,6 +45,7 @@ public:
     // ---- One set for the whole process ------------------------------------------------------
     static Platform::UI::Canvas* SystemCanvas();
     static Platform::Engine::GameObject* InitialiserObject();
+    // Spelt so on purpose: the name the rest of the start-up code and its readers know.
     static bool IsInititalized();
     static bool IsStartInitialized();
     static const ProjectInitSettings* InitSettings();
