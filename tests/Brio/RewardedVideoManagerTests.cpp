@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Brio/Scripts/AdsManager.h"
+#include "Brio/Scripts/AnalyticsManager.h"
 #include "Brio/Scripts/HubloDataManager.h"
 #include "Brio/Scripts/RewardedVideoManager.h"
 #include "Platform/Engine/GameObject.h"
@@ -19,6 +20,7 @@ using Platform::Engine::GameObject;
 class RewardedWorld : public AdsTestWorld {
 public:
     explicit RewardedWorld(Platform::Packages::AdsSettings s = QuickSettings()) : AdsTestWorld(std::move(s)) {
+        GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
         ads = GameObject::Create("AdsManager")->AddComponent<AdsManager>();
         GameObject::Create("HubloDataManager")->AddComponent<HubloDataManager>();
         GameObject* content = GameObject::Create("CompleteContent");
@@ -27,6 +29,13 @@ public:
         Step();
         ads->Initialize("3f9a1c7e5b2d4e68", "a1b2c3d4e5f60718", "7c0de5f1a9b83e42", InterstitialLogicType::OnLevelStart);
         Run(0.5f);
+    }
+    // This game raises no "watch_ad": of the standard events it sends only the heartbeat.
+    bool RaisedWatchAd() const {
+        for (const auto& j : journal) {
+            if (j.value("event", "") == "analytics" && j.value("name", "") == "watch_ad") return true;
+        }
+        return false;
     }
     AdsManager* ads = nullptr;
     Platform::UI::CanvasGroup* group = nullptr;
@@ -47,6 +56,7 @@ TEST(RewardedVideoManager, NothingLoadedCallsBackAtOnceAndLeavesTheContentAlone)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(w.Count("rewarded", "shown"), 0u);
     EXPECT_EQ(w.log.Count("--> ShowRewardedVideoAd"), 1);
+    EXPECT_FALSE(w.RaisedWatchAd());
 }
 
 TEST(RewardedVideoManager, AnUnregisteredViewIsNotShownAndTheContentIsRestored) {
@@ -62,6 +72,7 @@ TEST(RewardedVideoManager, AnUnregisteredViewIsNotShownAndTheContentIsRestored) 
     EXPECT_TRUE(w.group->blocksRaycasts);
     EXPECT_EQ(w.Count("rewarded", "shown"), 0u) << "no video without a registration";
     EXPECT_FALSE(w.ads->IsRewardedShowPending());
+    EXPECT_FALSE(w.RaisedWatchAd());
 }
 
 }  // namespace
