@@ -3,11 +3,11 @@
 #include <iostream>
 
 #include "Brio/Scripts/HubloDataManager.h"
-#include "Platform/Engine/SingleInstance.h"
 #include "Platform/Application/BuildSettings.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/Packages/AnalyticsService.h"
 #include "Platform/Web/Url.h"
 #include "Platform/Web/WebRequest.h"

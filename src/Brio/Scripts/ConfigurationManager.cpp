@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "Brio/Scripts/HubloGamesConfigurationsArrayWrapper.h"
-#include "Platform/Engine/SingleInstance.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/Json/JsonRecord.h"
 #include "Platform/Packages/RemoteConfig.h"
 

@@ -7,12 +7,12 @@
 #include "Brio/Scripts/ConfigurationManager.h"
 #include "Brio/Scripts/GameAnalytics.h"
 #include "Brio/Scripts/HubloGamesConfigurationsArrayWrapper.h"
-#include "Platform/Engine/SingleInstance.h"
 #include "Platform/AndroidBridge/Cryptography.h"
 #include "Platform/Application/BuildSettings.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/Engine/Time.h"
 
 namespace Brio {

@@ -136,7 +136,7 @@ void RemoteConfig::SetFetchTimeout(double seconds) {
         fetchTimeoutSeconds_ = seconds;
         return;
     }
-    Log::Warning(std::string(kLog) + "A fetch timeout must be a positive number of seconds; it stays " + std::to_string(fetchTimeoutSeconds_) + " s");
+    Log::Warning(std::string(kLog) + "A fetch timeout must be a positive number of seconds; it stays " + DecimalSeconds(fetchTimeoutSeconds_) + " s");
 }
 
 double RemoteConfig::MonotonicNow() const {

@@ -1,10 +1,10 @@
-#include "Platform/Engine/SingleInstance.h"
 #include "Platform/TemplateCore/CurrenciesController.h"
 
 #include <limits>
 
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/TemplateCore/SaveController.h"
 #include "Platform/TemplateCore/SaveInt.h"
 

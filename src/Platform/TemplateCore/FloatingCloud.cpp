@@ -1,4 +1,3 @@
-#include "Platform/Engine/SingleInstance.h"
 #include "Platform/TemplateCore/FloatingCloud.h"
 
 #include <cmath>
@@ -6,6 +5,7 @@
 #include "Platform/Animator/Animator.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/Engine/Transform.h"
 #include "Platform/TemplateCore/AudioController.h"
 #include "Platform/TemplateCore/TweenExtensions.h"

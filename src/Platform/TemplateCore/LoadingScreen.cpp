@@ -1,4 +1,3 @@
-#include "Platform/Engine/SingleInstance.h"
 #include "Platform/TemplateCore/LoadingScreen.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/Engine/Time.h"
 #include "Platform/Engine/World.h"
 #include "Platform/UI/Canvas.h"

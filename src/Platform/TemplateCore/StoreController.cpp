@@ -1,8 +1,8 @@
-#include "Platform/Engine/SingleInstance.h"
 #include "Platform/TemplateCore/StoreController.h"
 
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/TemplateCore/CurrenciesController.h"
 #include "Platform/TemplateCore/SaveController.h"
 #include "Platform/TemplateCore/SaveInt.h"

@@ -1,9 +1,9 @@
-#include "Platform/Engine/SingleInstance.h"
 #include "Platform/TemplateCore/UIController.h"
 
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/SingleInstance.h"
 
 namespace Platform::TemplateCore {
 

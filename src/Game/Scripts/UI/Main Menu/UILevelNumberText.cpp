@@ -1,8 +1,8 @@
 #include "UI/Main Menu/UILevelNumberText.h"
 
-#include "Platform/Engine/SingleInstance.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/SingleInstance.h"
 #include "Platform/Engine/World.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"

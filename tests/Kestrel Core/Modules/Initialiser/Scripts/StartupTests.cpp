@@ -143,7 +143,7 @@ TEST_F(Startup, EveryBrokenPeerOrSettingStillReachesTheMenuWithOneClearLineAndKe
          },
          "had no answer after 1.5 s; the current values stay", "Fetch completed successfully!"},
         {"fetch timeout setting that is no number", [](auto& s, auto&) { s["remote_config_fetch_timeout_seconds"] = "soon"; },
-         "[Remote Config] A fetch timeout must be a positive number of seconds; it stays 10", nullptr},
+         "[Remote Config] A fetch timeout must be a positive number of seconds; it stays 10 s", nullptr},
         {"configuration throttled", [&](auto& s, auto&) { s["remote_config_url"] = throttledUrl; }, "Fetch throttled until ",
          "Fetch completed successfully!"},
         {"configuration answering garbage",
