@@ -81,7 +81,7 @@ public:
         Prefs::Open(dir);
         RemoteConfig::Instance().ResetForTests();
         RemoteConfig::Instance().SetStateFile(dir / "remote_config_state.json");
-        // Without a document the service would fall back to the shipped defaults.
+        // No document at all: nothing activated and no in-app defaults.
         if (withConfig) Configure(setup);
         else RemoteConfig::Instance().SetDefaults({});
         Platform::Application::BuildSettings::Set("package_identifier", kUs);

@@ -50,7 +50,7 @@ TEST_F(RemoteConfigTest, AFetchedFileIsActivatedAndKeptAcrossRuns) {
     StoreTest::WriteText(dir / "doc.json", R"({"ad_setup":{"Inter interval":30,"On fire default alert":"tasks"},"apps":"[{\"bundle\":\"com.g.a\"}]","gone":null})");
     service->SetAddress((dir / "doc.json").string());
     EXPECT_EQ(service->Info().lastFetchStatus, Status::NoFetchYet);
-    EXPECT_EQ(service->GetValue("ad_setup"), "{\"shipped\":true}") << "the shipped defaults before any fetch";
+    EXPECT_EQ(service->GetValue("ad_setup"), "{\"shipped\":true}") << "the in-app defaults before any fetch";
 
     EXPECT_EQ(Fetch(), Status::Success);
     EXPECT_EQ(service->GetValue("ad_setup"), "{\"shipped\":true}") << "fetched values wait for activation";

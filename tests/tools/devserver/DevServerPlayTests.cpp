@@ -87,10 +87,9 @@ protected:
         settings = Json::parse(ReadAll(state / "settings_overlay.json"));
     }
 
-    // The devserver's settings overlay, less its remote configuration: the headless game runs
-    // far faster than the clock, so a document arriving a few milliseconds later would change
-    // the interstitial pacing a whole level later in game time and the script would miss its
-    // taps. The shipped defaults keep the play the same on every run.
+    // The devserver's settings overlay, less its remote configuration: with none, the typed
+    // defaults keep interstitials and the alert off, so the script's taps land on the same
+    // screens on every run.
     fs::path Overlay(bool trustTheDevserver) {
         Json s = settings;
         s["remote_config_url"] = "";
