@@ -174,7 +174,6 @@ void DevServer::Routes() {
     server_->Post("/hallOfFame", route(&DevServer::HallOfFame));
     server_->Post("/pre_ads", route(&DevServer::AdsRevenue));
     server_->Post("/", route(&DevServer::AdReward));
-    server_->Post("/adreward", route(&DevServer::AdReward));
     server_->Post("/mp/collect", route(&DevServer::Collect));
     server_->Post("/debug/mp/collect", route(&DevServer::DebugCollect));
     server_->Post("/analytics/batch", route(&DevServer::AnalyticsBatch));

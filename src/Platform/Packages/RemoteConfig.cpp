@@ -203,9 +203,12 @@ void RemoteConfig::SaveState() const {
 
 // ---- Operations ---------------------------------------------------------------------------
 
-std::shared_ptr<RemoteConfigTransport> RemoteConfig::TransportFor(const std::string& address) const {
+std::shared_ptr<RemoteConfigTransport> RemoteConfig::TransportFor(const std::string& address) {
     if (transport_) return transport_;
-    if (IsHttp(address)) return std::make_shared<RemoteConfigHttpTransport>();
+    if (IsHttp(address)) {
+        if (!http_) http_ = std::make_shared<RemoteConfigHttpTransport>();
+        return http_;
+    }
     return std::make_shared<RemoteConfigFileTransport>();
 }
 
@@ -235,7 +238,8 @@ void RemoteConfig::FetchAsync(std::int64_t cacheExpirationSeconds, FetchCallback
         inbox_->Push(std::move(local));
         return;
     }
-    // The worker parses too, so a large document costs the main thread nothing.
+    // A file is read and parsed on a worker; an http document is parsed when its transfer ends
+    // (the real documents are a few kilobytes).
     std::weak_ptr<Inbox> inbox = inbox_;
     const std::string address = address_;
     TransportFor(address)->Fetch(address, kMaxDocumentBytes, [inbox, address](RemoteConfigResponse response) {
@@ -265,6 +269,8 @@ void RemoteConfig::FetchAsync(std::int64_t cacheExpirationSeconds, FetchCallback
 }
 
 int RemoteConfig::Poll() {
+    if (transport_) transport_->Poll();
+    if (http_) http_->Poll();
     std::deque<Completed> items;
     {
         std::lock_guard lock(inbox_->mutex);
@@ -350,6 +356,7 @@ void RemoteConfig::ResetForTests() {
     info_ = {};
     stateFile_.clear();
     transport_.reset();
+    http_.reset();
     clock_ = nullptr;
     inFlight_ = false;
     waiting_.clear();
