@@ -13,6 +13,7 @@
 #include "Platform/Packages/RemoteConfigPump.h"
 #include "Platform/Prefs/AtomicFile.h"
 #include "Platform/Prefs/StoreFile.h"
+#include "Platform/Web/Redactor.h"
 
 namespace Platform::Packages {
 
@@ -22,19 +23,6 @@ namespace {
 
 constexpr const char* kLog = "[Remote Config] ";
 constexpr std::size_t kMaxStateBytes = 4 * RemoteConfig::kMaxDocumentBytes;
-
-// For log lines: no user:password@ and no query.
-std::string DescribeAddress(const std::string& address) {
-    std::string s = address.substr(0, address.find_first_of("?#"));
-    const auto scheme = s.find("://");
-    if (scheme != std::string::npos) {
-        const auto hostStart = scheme + 3;
-        const auto at = s.find('@', hostStart);
-        const auto slash = s.find('/', hostStart);
-        if (at != std::string::npos && (slash == std::string::npos || at < slash)) s.erase(hostStart, at + 1 - hostStart);
-    }
-    return s;
-}
 
 bool IsHttp(const std::string& address) { return address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0; }
 
@@ -283,7 +271,7 @@ int RemoteConfig::Poll() {
 void RemoteConfig::Complete(Completed c) {
     using Kind = Completed::Kind;
     const std::int64_t now = Now();
-    const std::string where = DescribeAddress(c.address);
+    const std::string where = Web::Redactor::Address(c.address);
     RemoteConfigFetchStatus status = RemoteConfigFetchStatus::Failure;
     switch (c.kind) {
         case Kind::Fetched:

@@ -168,6 +168,15 @@ TEST_F(RemoteConfigTest, AddressesThatMayNotBeFetchedAreRefusedByTheWebLayersRul
         ASSERT_TRUE(reason);
         EXPECT_NE(log.Entries()[0].text.find("failed: " + *reason), std::string::npos) << log.Entries()[0].text;
     }
+    // The log names the address the web layer's way: no credentials, no secret query values.
+    service->SetAddress("http://user:hunter2@config.example.com/doc?token=s3cr3tvalue&v=2");
+    Engine::LogCapture log;
+    EXPECT_EQ(Fetch(), Status::Failure);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].text.find("hunter2"), std::string::npos) << log.Entries()[0].text;
+    EXPECT_EQ(log.Entries()[0].text.find("s3cr3tvalue"), std::string::npos) << log.Entries()[0].text;
+    EXPECT_NE(log.Entries()[0].text.find("http://config.example.com/doc?token=(secret)&v=2"), std::string::npos) << log.Entries()[0].text;
+
     // Other schemes are not web addresses: they name no file either.
     for (const char* other : {"ftp://127.0.0.1/doc", "gopher://x/"}) {
         service->SetAddress(other);
