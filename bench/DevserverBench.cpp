@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../tests/tools/devserver/ClientEnvelope.h"
+#include "../tests/tools/devserver/IdleConnections.h"
 #include "../tests/tools/devserver/TestDevServer.h"
 
 namespace {
@@ -100,5 +101,34 @@ void BM_DevserverPreAdsUnderLoad(benchmark::State& state) {
     if (ok.load() != kRequests || recorded != kRequests) state.SkipWithError("a request was lost or not recorded");
 }
 BENCHMARK(BM_DevserverPreAdsUnderLoad)->Arg(2048)->Arg(8192)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// How long a request waits behind 1000 idle connections (the soak's figure: 100 ms at most).
+// 20 requests, each on a fresh connection as a new client would come.
+void BM_DevserverAnswerBehind1000IdleConnections(benchmark::State& state) {
+    DevserverTest::TestDevServer server;
+    DevserverTest::IdleConnections idle(server.Server().Port(), 1000);
+    if (idle.Open() != 1000) state.SkipWithError("could not open 1000 connections");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<double> ms;
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            httplib::Client client("127.0.0.1", server.Server().Port());
+            client.set_read_timeout(10, 0);
+            const auto t0 = Clock::now();
+            const auto answer = client.Get("/remote-config");
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            if (!answer || answer->status != 200) state.SkipWithError("a request was not answered");
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["max_ms"] = ms.back();
+    state.counters["idle_connections"] = idle.Open();
+}
+BENCHMARK(BM_DevserverAnswerBehind1000IdleConnections)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,9 @@
 // a bare world (the web layer's own share) and on the game scene, headless, while a level is
 // played and its pages animate.
 #include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -142,5 +145,70 @@ void BM_GameFramesWhileRequestsWaitTwoSeconds(benchmark::State& state) {
     if (!won) state.SkipWithError("the level was not played to its result while the requests waited");
 }
 BENCHMARK(BM_GameFramesWhileRequestsWaitTwoSeconds)->Arg(kRequests)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// A peer that sends an answer just under the 8 MB cap, without a length (chunked) or with one,
+// as fast as loopback carries it. The frames run at 60 a second, so each poll finds the socket
+// full: the reading budget is all that keeps a frame short. Argument: 1 for chunked.
+void BM_WorstFrameWhileA8MBAnswerArrives(benchmark::State& state) {
+    Platform::Engine::LogCapture quiet;
+    const bool chunked = state.range(0) != 0;
+    constexpr std::size_t kBytes = (8u << 20) - 1;
+    httplib::Server server;
+    server.Get("/huge", [chunked](const httplib::Request&, httplib::Response& res) {
+        if (!chunked) {
+            res.set_content(std::string(kBytes, 'z'), "text/plain");
+            return;
+        }
+        res.set_chunked_content_provider("text/plain", [](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= kBytes) {
+                sink.done();
+                return true;
+            }
+            const std::string chunk(std::min<std::size_t>(64 * 1024, kBytes - offset), 'z');
+            return sink.write(chunk.data(), chunk.size());
+        });
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+    std::vector<double> frames;  // wall milliseconds
+    std::vector<double> cpu;     // this thread's CPU milliseconds: what the frame cost, without the machine's other load
+    std::size_t received = 0;
+    for (auto _ : state) {
+        Platform::Engine::World world;
+        Platform::Web::WebRequest request = Platform::Web::WebRequest::Get("http://127.0.0.1:" + std::to_string(port) + "/huge");
+        request.Send(Platform::Web::WebClient::Current());
+        const auto begin = Clock::now();
+        while (!request.IsDone() && Clock::now() - begin < std::chrono::seconds(30)) {
+            const auto t0 = Clock::now();
+            const double c0 = ThreadCpuMs();
+            world.Frame(1.0f / 60.0f);
+            cpu.push_back(ThreadCpuMs() - c0);
+            frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            std::this_thread::sleep_for(std::chrono::microseconds(16'667) - (Clock::now() - t0));
+        }
+        received += request.Text().size();
+        if (request.Result() != Platform::Web::WebResult::Success) state.SkipWithError(("the answer failed: " + request.Error()).c_str());
+    }
+    server.stop();
+    serving.join();
+    std::sort(frames.begin(), frames.end());
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_max_ms"] = cpu.empty() ? 0 : cpu.back();
+    state.counters["frames"] = static_cast<double>(frames.size());
+    state.counters["p50_ms"] = frames.empty() ? 0 : frames[frames.size() / 2];
+    state.counters["p99_ms"] = frames.empty() ? 0 : frames[frames.size() * 99 / 100];
+    state.counters["max_ms"] = frames.empty() ? 0 : frames.back();
+    state.counters["bytes"] = static_cast<double>(received) / static_cast<double>(state.iterations());
+    std::fprintf(stderr, "8 MB answer (%s): frames=%zu p50_ms=%.3f max_ms=%.3f cpu_max_ms=%.3f\n", chunked ? "chunked" : "with a length", frames.size(),
+                 frames.empty() ? 0 : frames[frames.size() / 2], frames.empty() ? 0 : frames.back(), cpu.empty() ? 0 : cpu.back());
+}
+BENCHMARK(BM_WorstFrameWhileA8MBAnswerArrives)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -285,7 +285,9 @@ protected:
                                                            {{"bundle", "com.ferrox.skyhopper"}, {"lastPlayDate", now - 3600}}})
                                                  .dump();
         ASSERT_EQ(Hublo("games import " + (dir / "games.json").string()).first, 0);
-        ASSERT_EQ(Hublo("fire set com.ferrox.skyhopper --until " + std::to_string(now - 60)).first, 0);
+        // A period that ended a minute ago (hublo only sets periods that end later than now).
+        using Platform::AndroidBridge::Desktop::HubStore;
+        HubStore(dir / "hub.sqlite3", HubStore::Access::Create, HubStore::kToolBusyTimeout).SetFire("com.ferrox.skyhopper", static_cast<double>(now - 60), "hublo");
     }
 
     // Runs `hublo --data-dir DIR ARGS`; the exit status and what it printed.

@@ -3,6 +3,8 @@
 // the peer does.
 #include <gtest/gtest.h>
 
+#include "Platform/Application/IsolatedNetwork.h"
+
 #include "Platform/Packages/AdsSdk.h"
 
 #include <algorithm>
@@ -52,6 +54,8 @@ protected:
         peer = std::make_unique<DevserverTest::TestDevServer>(std::move(faults), tls);
         peer->ApplySettings();
         BuildSettings::Set("package_identifier", kBundle);
+        // This machine's own network is not what these tests are about.
+        HubloDataManager::SetReachabilityProvider([] { return NetworkReachability::ReachableViaLocalAreaNetwork; });
         Platform::Engine::Journal::SetSink([this](const Json& line) { journal.push_back(line.dump()); });
         world = std::make_unique<Platform::Engine::World>();
         hub = GameObject::Create("HubloDataManager")->AddComponent<HubloDataManager>();
@@ -185,11 +189,44 @@ TEST_F(HubloRequestsTest, NoIdentityOrNoNetworkSendsNothingAndFailsAtOnce) {
     EXPECT_FALSE(replies[0]);
     EXPECT_TRUE(log.Contains("--> Reachability: NotReachable"));
 
+    // Read at both steps: a network that goes between the log line and the test stops it.
+    int reads = 0;
+    HubloDataManager::SetReachabilityProvider([&reads] {
+        return ++reads == 1 ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+    });
+    replies.clear();
+    hub->UpdateCounterWithAdInfo("cove_run_level_completed", "unit", "TOKEN", Collect(), 1);
+    EXPECT_EQ(reads, 2);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_FALSE(replies[0]);
+    EXPECT_TRUE(log.Contains("--> Reachability: ReachableViaLocalAreaNetwork"));
+
     WebTest::PumpFor(*world, std::chrono::milliseconds(200));
     EXPECT_EQ(replies.size(), 1u);
     EXPECT_EQ(Records("/hallOfFame").size(), 0u);
     EXPECT_EQ(Records("/").size(), 0u);
     EXPECT_EQ(Records("/pre_ads").size(), 0u);
+}
+
+TEST_F(HubloRequestsTest, WithoutANetworkInterfaceUpTheReportsAreNotTried) {
+    SignIn("player-1", "REF9");
+    HubloDataManager::SetReachabilityProvider(nullptr);  // the machine's interfaces
+    {
+        NetworkTest::IsolatedNetwork isolated;
+        if (!isolated.Entered()) GTEST_SKIP() << isolated.Why();
+        EXPECT_EQ(HubloDataManager::InternetReachability(), NetworkReachability::NotReachable);
+        hub->UpdateCounter("cove_run_level_completed", Collect(), 1);
+        hub->UpdateCounterWithAdInfo("cove_run_level_completed", "unit", "TOKEN", Collect(), 1);
+        ASSERT_EQ(replies.size(), 2u) << "none at once, before any frame";
+        EXPECT_FALSE(replies[0]);
+        EXPECT_FALSE(replies[1]);
+        EXPECT_EQ(log.Count("--> Reachability: NotReachable"), 2);
+    }
+    WebTest::PumpFor(*world, std::chrono::milliseconds(200));
+    EXPECT_EQ(replies.size(), 2u);
+    EXPECT_EQ(Records("/hallOfFame").size(), 0u);
+    EXPECT_EQ(Records("/").size(), 0u);
+    for (const auto& line : journal) EXPECT_EQ(line.find("\"event\":\"http\""), std::string::npos) << line;
 }
 
 TEST_F(HubloRequestsTest, EveryFaultGivesOneCallbackWithItsReadingAndNoToken) {

@@ -21,7 +21,7 @@
 #include "Brio/Scripts/OnFireAlert.h"
 #include "devserver/IconPainter.h"
 #include "Platform/AndroidBridge/HubTestEnv.h"
-#include "Platform/Application/UrlOpener.h"
+#include "Platform/Web/UrlOpener.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Journal.h"
@@ -102,7 +102,7 @@ public:
         Packages::RemoteConfig::Instance().SetStateFile(env.Dir() / "remote_config_state.json");
         Packages::RemoteConfig::Instance().SetDefaults({{"apps", apps.dump()}, {"ad_setup", adSetup.dump()}});
         Engine::Journal::SetSink([this](const nlohmann::ordered_json& line) { journal.push_back(line); });
-        Application::UrlOpener::SetHandler([this](const std::string& url) { opened.push_back(url); });
+        Web::UrlOpener::SetHandler([this](const std::string& url) { opened.push_back(url); });
         UI::EventSystem::Install(world);
         GameObject::Create("ConfigurationManager")->AddComponent<Brio::ConfigurationManager>();
         GameObject::Create("HubloDataManager")->AddComponent<Brio::HubloDataManager>();
@@ -112,7 +112,7 @@ public:
         Step();
     }
     ~World() {
-        Platform::Application::UrlOpener::SetHandler({});
+        Platform::Web::UrlOpener::SetHandler({});
         Platform::Engine::Journal::SetSink({});
         Platform::Engine::Input::Reset();
         Platform::Packages::RemoteConfig::Instance().ResetForTests();

@@ -20,6 +20,7 @@
 #include "Platform/AndroidBridge/Desktop/HubStore.h"
 #include "Platform/Application/BuildSettings.h"
 #include "Platform/Application/Paths.h"
+#include "Platform/Database/SqlStatement.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Prefs/Prefs.h"
 #include "Platform/TemplateCore/AudioController.h"
@@ -148,13 +149,8 @@ std::string QuickCheck(const fs::path& file) {
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         verdict = "cannot open";
     } else {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-            verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        } else {
-            verdict = sqlite3_errmsg(db);
-        }
-        sqlite3_finalize(st);
+        Platform::Database::SqlStatement check(db, "PRAGMA quick_check", [&](int, const std::string&) { verdict = sqlite3_errmsg(db); });
+        if (check.Step()) verdict = check.Text(0);
     }
     sqlite3_close(db);
     return verdict;

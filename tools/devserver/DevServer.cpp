@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "devserver/BackendValidator.h"
+#include "devserver/ConnectionPool.h"
 #include "devserver/IconPainter.h"
 #include "devserver/MeasurementValidator.h"
 #include "devserver/PrivateFile.h"
@@ -36,6 +37,8 @@ namespace {
 constexpr std::size_t kMaxRequestBytes = 1 << 20;
 constexpr int kIconPixels = 192;
 constexpr std::size_t kMaxBatchEvents = 500;
+// Connections served at once, idle ones included; more wait for a worker. Each is a thread.
+constexpr std::size_t kMaxConnectionWorkers = 4096;
 
 double UnixNow() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
 
@@ -114,13 +117,14 @@ std::string DevServer::Start() {
         caFile_.clear();
     }
     if (!server_->is_valid()) return "the server could not be set up (TLS files unusable?)";
-    const int threads = options_.threads;
-    server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    const auto warm = static_cast<std::size_t>(options_.threads);
+    server_->new_task_queue = [warm] { return new ConnectionPool(warm, kMaxConnectionWorkers); };
     server_->set_payload_max_length(kMaxRequestBytes);
-    server_->set_read_timeout(10, 0);
-    server_->set_write_timeout(10, 0);
-    server_->set_keep_alive_timeout(5);
-    server_->set_keep_alive_max_count(10000);
+    // A slow or silent client gives its worker back after these; the pool takes the rest.
+    server_->set_read_timeout(5, 0);
+    server_->set_write_timeout(5, 0);
+    server_->set_keep_alive_timeout(3);
+    server_->set_keep_alive_max_count(1000);
     server_->set_tcp_nodelay(true);
     // The library listens with a backlog of 5, so a burst of connections (50 requests at once)
     // would wait out SYN retransmits; the socket is noted here and its backlog widened below.
@@ -174,7 +178,6 @@ void DevServer::Routes() {
     server_->Post("/hallOfFame", route(&DevServer::HallOfFame));
     server_->Post("/pre_ads", route(&DevServer::AdsRevenue));
     server_->Post("/", route(&DevServer::AdReward));
-    server_->Post("/adreward", route(&DevServer::AdReward));
     server_->Post("/mp/collect", route(&DevServer::Collect));
     server_->Post("/debug/mp/collect", route(&DevServer::DebugCollect));
     server_->Post("/analytics/batch", route(&DevServer::AnalyticsBatch));

@@ -2,7 +2,7 @@
 //
 //   POST /hallOfFame          hub backend: counts a player's action
 //   POST /pre_ads             hub backend: advertisement revenue
-//   POST /  (and /adreward)   ad-reward registration service: registers a rewarded view
+//   POST /                    ad-reward registration service: registers a rewarded view
 //        each checks "x-api-token" (constant time), decrypts "data" with the client private
 //        key, validates the inner record and answers {"user", "data"} with "data" signed by
 //        the server private key; 401/415/400/409 answers carry {"error"} and no "data"

@@ -7,7 +7,8 @@
 //   --fault FAULT        inject a fault, repeatable: slow=MS, 500, 429, badjson, empty, drop,
 //                       badsig [@/path]
 //   --remote-config F   serve these remote-configuration documents instead of the built-in ones
-//   --threads N         worker threads (default 64: slow faults hold one thread per request)
+//   --threads N         warm worker threads (default 64); more start while connections need
+//                       them (one per open connection, idle ones too, up to 4096)
 //   --quiet             print nothing (errors still go to stderr)
 #pragma once
 

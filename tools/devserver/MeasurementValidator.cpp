@@ -17,6 +17,8 @@ constexpr std::string_view kReservedEvents[] = {
     "notification_dismiss", "notification_foreground", "notification_open", "notification_receive", "os_update",
     "session_start", "session_start_with_rollout", "user_engagement"};
 constexpr std::string_view kReservedPrefixes[] = {"firebase_", "google_", "ga_"};
+// Parameters the collector fills itself (session and engagement figures, ad click ids).
+constexpr std::string_view kReservedParams[] = {"engagement_time_msec", "session_id", "session_number", "gclid", "dclid"};
 constexpr std::string_view kReservedUserProperties[] = {"first_open_time", "first_visit_time", "last_deep_link_referrer", "user_id", "first_open_after_install"};
 
 class Checker {
@@ -62,6 +64,10 @@ public:
         for (const auto& [key, value] : params.items()) {
             const std::string p = path + "." + key;
             if (!Name(p, "Parameter", key, MeasurementValidator::kMaxNameLength)) continue;
+            if (MeasurementValidator::IsReservedParamName(key)) {
+                Add(p, "Parameter name '" + key + "' is reserved.", "NAME_RESERVED");
+                continue;
+            }
             if (key == "items" && value.is_array()) continue;  // the e-commerce item list
             if (value.is_string()) {
                 const auto length = CodePoints(value.get_ref<const std::string&>());
@@ -113,6 +119,10 @@ bool IsHex32(const std::string& s) {
 }
 
 }  // namespace
+
+bool MeasurementValidator::IsReservedParamName(std::string_view name) {
+    return std::find(std::begin(kReservedParams), std::end(kReservedParams), name) != std::end(kReservedParams);
+}
 
 bool MeasurementValidator::IsReservedEventName(std::string_view name) {
     return std::find(std::begin(kReservedEvents), std::end(kReservedEvents), name) != std::end(kReservedEvents);

@@ -4,7 +4,8 @@
 // Limits: body under 130 kB; at most 25 events, 25 parameters per event and 25 user
 // properties; event and parameter names of at most 40 characters (user properties 24), a
 // letter first, then letters, digits and underscores; no "firebase_", "google_" or "ga_"
-// prefix and no reserved event name; text values of at most 100 characters (user properties
+// prefix, no reserved event name and no reserved parameter name ("engagement_time_msec",
+// "session_id", "session_number", "gclid", "dclid"); text values of at most 100 characters (user properties
 // 36); "app_instance_id" of 32 hexadecimal digits; "user_id" of at most 256 characters.
 #pragma once
 
@@ -38,6 +39,7 @@ public:
     static std::vector<ValidationMessage> Validate(std::string_view body);
 
     static bool IsReservedEventName(std::string_view name);
+    static bool IsReservedParamName(std::string_view name);
     static nlohmann::ordered_json ToJson(const std::vector<ValidationMessage>& messages);
 };
 

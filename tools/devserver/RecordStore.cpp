@@ -4,28 +4,13 @@
 
 #include <memory>
 
+#include "Platform/Database/SqlStatement.h"
+
 namespace Devserver {
 
 namespace {
 
-struct Statement {
-    sqlite3_stmt* stmt = nullptr;
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    explicit operator bool() const { return stmt != nullptr; }
-    void Text(int i, const std::string& s) { sqlite3_bind_text(stmt, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT); }
-    void Int(int i, std::int64_t v) { sqlite3_bind_int64(stmt, i, v); }
-    void Real(int i, double v) { sqlite3_bind_double(stmt, i, v); }
-    int Step() { return sqlite3_step(stmt); }
-    std::string ColumnText(int i) const {
-        const auto* p = sqlite3_column_text(stmt, i);
-        return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))) : std::string();
-    }
-    std::int64_t ColumnInt(int i) const { return sqlite3_column_int64(stmt, i); }
-    double ColumnReal(int i) const { return sqlite3_column_double(stmt, i); }
-};
+using Statement = Platform::Database::SqlStatement;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS records(
@@ -87,18 +72,18 @@ std::int64_t RecordStore::Add(const Record& r) {
     Statement s(db_,
                 "INSERT INTO records(received_at, method, path, status, verdict, detail, user, body, messages, ms) "
                 "VALUES(?,?,?,?,?,?,?,?,?,?)");
-    if (!s) return 0;
-    s.Real(1, r.receivedAt);
-    s.Text(2, r.method);
-    s.Text(3, r.path);
-    s.Int(4, r.status);
-    s.Text(5, r.verdict);
-    s.Text(6, r.detail);
-    s.Text(7, r.user);
-    s.Text(8, r.body);
-    s.Text(9, r.messages);
-    s.Real(10, r.milliseconds);
-    if (s.Step() != SQLITE_DONE) return 0;
+    if (!s.Ok()) return 0;
+    s.Bind(1, r.receivedAt);
+    s.Bind(2, r.method);
+    s.Bind(3, r.path);
+    s.Bind(4, r.status);
+    s.Bind(5, r.verdict);
+    s.Bind(6, r.detail);
+    s.Bind(7, r.user);
+    s.Bind(8, r.body);
+    s.Bind(9, r.messages);
+    s.Bind(10, r.milliseconds);
+    if (!s.Run()) return 0;
     return sqlite3_last_insert_rowid(db_);
 }
 
@@ -108,24 +93,24 @@ std::vector<Record> RecordStore::List(const std::string& path, std::int64_t sinc
                 "SELECT id, received_at, method, path, status, verdict, detail, user, body, messages, ms FROM records "
                 "WHERE id > ? AND (? = '' OR path = ?) ORDER BY id LIMIT ?");
     std::vector<Record> out;
-    if (!s) return out;
-    s.Int(1, sinceId);
-    s.Text(2, path);
-    s.Text(3, path);
-    s.Int(4, limit);
-    while (s.Step() == SQLITE_ROW) {
+    if (!s.Ok()) return out;
+    s.Bind(1, sinceId);
+    s.Bind(2, path);
+    s.Bind(3, path);
+    s.Bind(4, limit);
+    while (s.Step()) {
         Record r;
-        r.id = s.ColumnInt(0);
-        r.receivedAt = s.ColumnReal(1);
-        r.method = s.ColumnText(2);
-        r.path = s.ColumnText(3);
-        r.status = static_cast<int>(s.ColumnInt(4));
-        r.verdict = s.ColumnText(5);
-        r.detail = s.ColumnText(6);
-        r.user = s.ColumnText(7);
-        r.body = s.ColumnText(8);
-        r.messages = s.ColumnText(9);
-        r.milliseconds = s.ColumnReal(10);
+        r.id = s.Int(0);
+        r.receivedAt = s.Double(1);
+        r.method = s.Text(2);
+        r.path = s.Text(3);
+        r.status = static_cast<int>(s.Int(4));
+        r.verdict = s.Text(5);
+        r.detail = s.Text(6);
+        r.user = s.Text(7);
+        r.body = s.Text(8);
+        r.messages = s.Text(9);
+        r.milliseconds = s.Double(10);
         out.push_back(std::move(r));
     }
     return out;
@@ -134,12 +119,12 @@ std::vector<Record> RecordStore::List(const std::string& path, std::int64_t sinc
 std::int64_t RecordStore::Count(const std::string& path, const std::string& verdict) {
     std::lock_guard lock(mutex_);
     Statement s(db_, "SELECT COUNT(*) FROM records WHERE (? = '' OR path = ?) AND (? = '' OR verdict = ?)");
-    if (!s) return 0;
-    s.Text(1, path);
-    s.Text(2, path);
-    s.Text(3, verdict);
-    s.Text(4, verdict);
-    return s.Step() == SQLITE_ROW ? s.ColumnInt(0) : 0;
+    if (!s.Ok()) return 0;
+    s.Bind(1, path);
+    s.Bind(2, path);
+    s.Bind(3, verdict);
+    s.Bind(4, verdict);
+    return s.Step() ? s.Int(0) : 0;
 }
 
 std::int64_t RecordStore::Increment(const std::string& user, const std::string& action, std::int64_t by) {
@@ -147,20 +132,20 @@ std::int64_t RecordStore::Increment(const std::string& user, const std::string& 
     Statement up(db_,
                  "INSERT INTO counters(user, action, count) VALUES(?,?,?) "
                  "ON CONFLICT(user, action) DO UPDATE SET count = count + excluded.count RETURNING count");
-    if (!up) return 0;
-    up.Text(1, user);
-    up.Text(2, action);
-    up.Int(3, by);
-    return up.Step() == SQLITE_ROW ? up.ColumnInt(0) : 0;
+    if (!up.Ok()) return 0;
+    up.Bind(1, user);
+    up.Bind(2, action);
+    up.Bind(3, by);
+    return up.Step() ? up.Int(0) : 0;
 }
 
 bool RecordStore::ClaimRewardToken(const std::string& token, const std::string& user) {
     std::lock_guard lock(mutex_);
     Statement s(db_, "INSERT OR IGNORE INTO reward_tokens(token, user) VALUES(?,?)");
-    if (!s) return false;
-    s.Text(1, token);
-    s.Text(2, user);
-    return s.Step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+    if (!s.Ok()) return false;
+    s.Bind(1, token);
+    s.Bind(2, user);
+    return s.Run() && s.Changes() == 1;
 }
 
 int RecordStore::AddAnalyticsEvents(const std::vector<AnalyticsEventRow>& rows) {
@@ -170,15 +155,15 @@ int RecordStore::AddAnalyticsEvents(const std::vector<AnalyticsEventRow>& rows) 
     {
         Statement s(db_, "INSERT OR IGNORE INTO analytics_events(app_instance_id, event_id, seq, name, params, ts) VALUES(?,?,?,?,?,?)");
         for (const auto& r : rows) {
-            if (!s) break;
-            sqlite3_reset(s.stmt);
-            s.Text(1, r.appInstanceId);
-            s.Text(2, r.eventId);
-            s.Int(3, r.seq);
-            s.Text(4, r.name);
-            s.Text(5, r.params);
-            s.Real(6, r.timestamp);
-            if (s.Step() == SQLITE_DONE) added += sqlite3_changes(db_);
+            s.Reset();
+            if (!s.Ok()) break;
+            s.Bind(1, r.appInstanceId);
+            s.Bind(2, r.eventId);
+            s.Bind(3, r.seq);
+            s.Bind(4, r.name);
+            s.Bind(5, r.params);
+            s.Bind(6, r.timestamp);
+            if (s.Run()) added += s.Changes();
         }
     }
     Exec("COMMIT;");
@@ -191,12 +176,12 @@ std::vector<AnalyticsEventRow> RecordStore::ListAnalyticsEvents(const std::strin
                 "SELECT app_instance_id, event_id, seq, name, params, ts FROM analytics_events WHERE (? = '' OR name = ?) "
                 "ORDER BY app_instance_id, seq LIMIT ?");
     std::vector<AnalyticsEventRow> out;
-    if (!s) return out;
-    s.Text(1, name);
-    s.Text(2, name);
-    s.Int(3, limit);
-    while (s.Step() == SQLITE_ROW) {
-        out.push_back({s.ColumnText(0), s.ColumnText(1), s.ColumnInt(2), s.ColumnText(3), s.ColumnText(4), s.ColumnReal(5)});
+    if (!s.Ok()) return out;
+    s.Bind(1, name);
+    s.Bind(2, name);
+    s.Bind(3, limit);
+    while (s.Step()) {
+        out.push_back({s.Text(0), s.Text(1), s.Int(2), s.Text(3), s.Text(4), s.Double(5)});
     }
     return out;
 }

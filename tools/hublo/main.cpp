@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Platform/AndroidBridge/Desktop/AppLauncher.h"
@@ -138,6 +141,36 @@ fs::path SelfPath() {
     return ec ? fs::path() : p;
 }
 
+// Why a user id or referral code cannot be taken, or "" when it can. The game sends both in
+// every report and analytics event; a collector drops values that are not clean UTF-8 text of
+// at most 100 characters, so such a value is refused here, before it is stored.
+std::string IdentityProblem(std::string_view value) {
+    constexpr std::size_t kMaxCharacters = 100;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < value.size(); ++characters) {
+        const auto lead = static_cast<unsigned char>(value[i]);
+        std::size_t length = 0;
+        std::uint32_t cp = 0;
+        if (lead < 0x80) length = 1, cp = lead;
+        else if ((lead & 0xE0) == 0xC0) length = 2, cp = lead & 0x1F;
+        else if ((lead & 0xF0) == 0xE0) length = 3, cp = lead & 0x0F;
+        else if ((lead & 0xF8) == 0xF0) length = 4, cp = lead & 0x07;
+        else return "is not valid UTF-8";
+        if (i + length > value.size()) return "is not valid UTF-8";
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(value[i + k]);
+            if ((next & 0xC0) != 0x80) return "is not valid UTF-8";
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        constexpr std::uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kShortest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return "is not valid UTF-8";
+        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return "holds a control character";
+        i += length;
+    }
+    if (characters > kMaxCharacters) return "is longer than " + std::to_string(kMaxCharacters) + " characters";
+    return {};
+}
+
 HubStore OpenForWrite() { return HubStore(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::kToolBusyTimeout); }
 
 // Reading commands do not create a store that is not there.
@@ -163,6 +196,9 @@ int SignIn(const std::vector<std::string>& args) {
         }
     }
     if (user.empty() && ref.empty()) throw UsageError("signin needs --user ID or --ref CODE");
+    for (const auto& [what, value] : {std::pair{"the user id", &user}, std::pair{"the referral code", &ref}}) {
+        if (const std::string problem = IdentityProblem(*value); !problem.empty()) throw UsageError(std::string(what) + " " + problem);
+    }
     HubStore store = OpenForWrite();
     store.SignIn(user, ref);
     // Signing in to the hub means the hub is installed: the game can open it.
@@ -256,6 +292,7 @@ int Fire(const std::vector<std::string>& args) {
         std::optional<double> until;
         if (args.size() == 4) {
             if (args[2] != "--until" || !(until = ParseUnix(args[3]))) throw UsageError("fire set PACKAGE [--until UNIX-SECONDS]");
+            if (*until <= Now()) throw UsageError("the end time " + UtcText(*until) + " is in the past; a period must end later than now");
         }
         OpenForWrite().SetFire(package, until, "hublo");
         std::cout << package << " is on fire" << (until ? " until " + UtcText(*until) : std::string(" with no end")) << "\n";

@@ -127,8 +127,8 @@ public:
     };
     static BackendAnswer ReadBackendAnswer(const std::string& text);
 
-    // The device's network state; the desktop build is always on a local network unless a
-    // provider (tests, tools) says otherwise. An empty provider restores that.
+    // The device's network state, read from the machine's interfaces at every call, unless a
+    // provider (tests, tools) says otherwise. An empty provider restores the interfaces.
     static NetworkReachability InternetReachability();
     static void SetReachabilityProvider(std::function<NetworkReachability()> provider);
 

@@ -9,6 +9,7 @@
 #include "Brio/Scripts/HubloDataManager.h"
 #include "Platform/Packages/AdsSdk.h"
 #include "Platform/Application/BuildSettings.h"
+#include "Platform/Application/Reachability.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Web/WebRequest.h"
 
@@ -58,9 +59,9 @@ std::optional<Identity> ReportingIdentity() {
     Identity id{HubloDataManager::GetUserID(), HubloDataManager::GetRefCode()};
     if (!id.userId && !id.refCode) return std::nullopt;
     Log::Info("--> UserID: " + id.userId.value_or("") + "; RefCode: " + id.refCode.value_or(""));
-    const NetworkReachability reachability = HubloDataManager::InternetReachability();
-    Log::Info(std::string("--> Reachability: ") + ToString(reachability));
-    if (reachability == NetworkReachability::NotReachable) return std::nullopt;
+    Log::Info(std::string("--> Reachability: ") + ToString(HubloDataManager::InternetReachability()));
+    // Read again: the network may have gone since the line above.
+    if (HubloDataManager::InternetReachability() == NetworkReachability::NotReachable) return std::nullopt;
     return id;
 }
 
@@ -102,7 +103,14 @@ std::string APIRequestAdsRevenueBodyObject::ToJson() const {
 
 NetworkReachability HubloDataManager::InternetReachability() {
     const auto& provider = ReachabilityProvider();
-    return provider ? provider() : NetworkReachability::ReachableViaLocalAreaNetwork;
+    if (provider) return provider();
+    switch (Platform::Application::Reachability::Current()) {
+        case Platform::Application::NetworkLink::None: return NetworkReachability::NotReachable;
+        case Platform::Application::NetworkLink::Mobile: return NetworkReachability::ReachableViaCarrierDataNetwork;
+        case Platform::Application::NetworkLink::WiFi:
+        case Platform::Application::NetworkLink::Wired: return NetworkReachability::ReachableViaLocalAreaNetwork;
+    }
+    return NetworkReachability::NotReachable;
 }
 
 void HubloDataManager::SetReachabilityProvider(std::function<NetworkReachability()> provider) {

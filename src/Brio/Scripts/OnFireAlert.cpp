@@ -10,7 +10,7 @@
 #include "Brio/Scripts/OnFireImageLoader.h"
 #include "Brio/Scripts/OnFireOtherGame.h"
 #include "Brio/Scripts/OnFireStoreLink.h"
-#include "Platform/Application/UrlOpener.h"
+#include "Platform/Web/UrlOpener.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
@@ -160,7 +160,7 @@ void OnFireAlert::OpenAllGames() {
     LogAlertEvent("alert_allgames_button_click");
     const ConfigurationManager* config = ConfigurationManager::instance();
     const std::optional<std::string> url = config ? config->AllGamesGooglePlayURLString() : std::nullopt;
-    if (url && !url->empty()) Platform::Application::UrlOpener::OpenURL(*url);
+    if (url && !url->empty()) Platform::Web::UrlOpener::OpenURL(*url);
 }
 
 void OnFireAlert::OpenTapJoy() {

@@ -1,6 +1,6 @@
 #include "Brio/Scripts/OnFireStoreLink.h"
 
-#include "Platform/Application/UrlOpener.h"
+#include "Platform/Web/UrlOpener.h"
 #include "Platform/Engine/Log.h"
 
 namespace Brio {
@@ -10,7 +10,7 @@ bool OnFireStoreLink::Open(const HubloGameConfiguration& game) {
         Platform::Engine::Log::Warning("--> " + game.bundle.value_or("A game") + " is not installed and has no store address");
         return false;
     }
-    return Platform::Application::UrlOpener::OpenURL(*game.GooglePlayURL);
+    return Platform::Web::UrlOpener::OpenURL(*game.GooglePlayURL);
 }
 
 }  // namespace Brio

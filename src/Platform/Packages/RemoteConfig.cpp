@@ -16,6 +16,7 @@
 #include "Platform/Packages/RemoteConfigPump.h"
 #include "Platform/Prefs/AtomicFile.h"
 #include "Platform/Prefs/StoreFile.h"
+#include "Platform/Web/Redactor.h"
 
 namespace Platform::Packages {
 
@@ -24,19 +25,6 @@ using Engine::Log;
 namespace {
 
 constexpr const char* kLog = "[Remote Config] ";
-
-// For log lines: no user:password@ and no query.
-std::string DescribeAddress(const std::string& address) {
-    std::string s = address.substr(0, address.find_first_of("?#"));
-    const auto scheme = s.find("://");
-    if (scheme != std::string::npos) {
-        const auto hostStart = scheme + 3;
-        const auto at = s.find('@', hostStart);
-        const auto slash = s.find('/', hostStart);
-        if (at != std::string::npos && (slash == std::string::npos || at < slash)) s.erase(hostStart, at + 1 - hostStart);
-    }
-    return s;
-}
 
 std::string DecimalSeconds(double seconds) {
     char text[32];
@@ -220,9 +208,12 @@ void RemoteConfig::SaveState() const {
 
 // ---- Operations ---------------------------------------------------------------------------
 
-std::shared_ptr<RemoteConfigTransport> RemoteConfig::TransportFor(const std::string& address) const {
+std::shared_ptr<RemoteConfigTransport> RemoteConfig::TransportFor(const std::string& address) {
     if (transport_) return transport_;
-    if (IsHttp(address)) return std::make_shared<RemoteConfigHttpTransport>();
+    if (IsHttp(address)) {
+        if (!http_) http_ = std::make_shared<RemoteConfigHttpTransport>();
+        return http_;
+    }
     return std::make_shared<RemoteConfigFileTransport>();
 }
 
@@ -255,7 +246,8 @@ void RemoteConfig::FetchAsync(std::int64_t cacheExpirationSeconds, FetchCallback
         inbox_->Push(std::move(local));
         return;
     }
-    // The worker parses too, so a large document costs the main thread nothing.
+    // A file is read and parsed on a worker; an http document is parsed when its transfer ends
+    // (the real documents are a few kilobytes).
     std::weak_ptr<Inbox> inbox = inbox_;
     const std::string address = address_;
     const std::uint64_t attempt = attempt_;
@@ -289,6 +281,8 @@ void RemoteConfig::FetchAsync(std::int64_t cacheExpirationSeconds, FetchCallback
 }
 
 int RemoteConfig::Poll() {
+    if (transport_) transport_->Poll();
+    if (http_) http_->Poll();
     std::deque<Completed> items;
     {
         std::lock_guard lock(inbox_->mutex);
@@ -315,7 +309,7 @@ int RemoteConfig::Poll() {
 void RemoteConfig::Complete(Completed c) {
     using Kind = Completed::Kind;
     const std::int64_t now = Now();
-    const std::string where = DescribeAddress(c.address);
+    const std::string where = Web::Redactor::Address(c.address);
     RemoteConfigFetchStatus status = RemoteConfigFetchStatus::Failure;
     switch (c.kind) {
         case Kind::Fetched:
@@ -392,6 +386,7 @@ void RemoteConfig::ResetForTests() {
     info_ = {};
     stateFile_.clear();
     transport_.reset();
+    http_.reset();
     clock_ = nullptr;
     inFlight_ = false;
     waiting_.clear();

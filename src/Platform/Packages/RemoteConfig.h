@@ -8,9 +8,10 @@
 // Load() reads the kept state and the address once, explicitly, at start-up; reads before it
 // see an empty service. A fetch loads first if nobody did.
 //
-// Threads: everything here is main-thread only. A fetch runs on a worker of its transport;
-// its result waits in a queue until Poll() (called every frame by the world's pump, installed
-// by the first fetch inside a world) applies it and calls the fetch's callback.
+// Threads: everything here is main-thread only. An http(s) fetch runs on the web layer's
+// client, a file is read on a worker; the result waits in a queue until Poll() (called every
+// frame by the world's pump, installed by the first fetch inside a world) applies it and calls
+// the fetch's callback.
 //
 // A fetch that fails, is throttled or brings a document that is not a JSON object of keys
 // leaves the fetched and activated values as they were and logs one line.
@@ -73,7 +74,7 @@ public:
     // ---- Set-up ----------------------------------------------------------------------------
     void SetAddress(std::string address);
     // Replaces the transport chosen by the address (a file path or file:// address: the file
-    // transport; http and https: the curl transport).
+    // transport; http and https: the web layer's client).
     void SetTransport(std::shared_ptr<RemoteConfigTransport> transport);
     // In-app defaults: values for keys that were never activated.
     void SetDefaults(Values defaults);
@@ -124,7 +125,7 @@ private:
     void LoadState();
     void SaveState() const;
     void Complete(Completed c);
-    std::shared_ptr<RemoteConfigTransport> TransportFor(const std::string& address) const;
+    std::shared_ptr<RemoteConfigTransport> TransportFor(const std::string& address);
     std::int64_t Now() const;
     double MonotonicNow() const;
 
@@ -139,6 +140,7 @@ private:
     RemoteConfigFetchInfo info_;
     std::filesystem::path stateFile_;
     std::shared_ptr<RemoteConfigTransport> transport_;
+    std::shared_ptr<RemoteConfigTransport> http_;  // kept: its requests live in it until they end
     std::function<std::int64_t()> clock_;
     std::function<double()> monotonicClock_;
     double fetchTimeoutSeconds_ = kDefaultFetchTimeoutSeconds;

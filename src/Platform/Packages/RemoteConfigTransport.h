@@ -1,6 +1,6 @@
 // How the remote-configuration service gets its document: one fetch of an address, answered
-// once from any thread. The service picks a transport by the address (a file, or http(s));
-// the Web layer can supply its own through RemoteConfig::SetTransport.
+// once. The service picks a transport by the address (a file, or http(s) on the web layer's
+// client); tests can supply their own through RemoteConfig::SetTransport.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,9 @@ public:
     // Must not block the caller; calls `done` exactly once, on any thread. Bodies larger than
     // `maxBytes` are a failure.
     virtual void Fetch(const std::string& address, std::size_t maxBytes, Done done) = 0;
+    // Called by the service's Poll on the main thread, every frame; transports that run their
+    // work there do it here.
+    virtual void Poll() {}
 };
 
 }  // namespace Platform::Packages

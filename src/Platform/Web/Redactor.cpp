@@ -9,8 +9,7 @@
 
 namespace Platform::Web {
 
-namespace {
-bool SecretKey(std::string_view key) {
+bool Redactor::IsSecretName(std::string_view key) {
     std::string lower(key);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const char* word : {"secret", "token", "password", "key", "auth", "sig"}) {
@@ -19,6 +18,7 @@ bool SecretKey(std::string_view key) {
     return false;
 }
 
+namespace {
 void ReplaceAll(std::string& text, const std::string& what) {
     if (what.empty()) return;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + Redactor::kMask.size())) {
@@ -48,7 +48,7 @@ std::string Redactor::Address(std::string_view url) {
             const std::string pair = query.substr(start, end - start);
             const auto eq = pair.find('=');
             if (!cleaned.empty()) cleaned += '&';
-            if (eq != std::string::npos && SecretKey(Url::Unescape(pair.substr(0, eq)))) {
+            if (eq != std::string::npos && IsSecretName(Url::Unescape(pair.substr(0, eq)))) {
                 cleaned += pair.substr(0, eq + 1);
                 cleaned += kMask;
             } else {

@@ -17,6 +17,10 @@ public:
     // the key and lose the value; user:password@ is dropped. Then Text() runs over the result.
     static std::string Address(std::string_view url);
 
+    // A header or query key that names a secret: "secret", "token", "password", "key", "auth"
+    // or "sig" anywhere in it, in any case ("x-api-token", "api_secret", "Authorization").
+    static bool IsSecretName(std::string_view name);
+
     // `text` with every occurrence of a secret build setting replaced by kMask.
     static std::string Text(std::string_view text);
 };

@@ -2,8 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "Platform/Application/BuildSettings.h"
@@ -36,8 +40,10 @@ std::string Printable(std::string_view text, std::size_t maxLength = 200) {
     return out;
 }
 
-// Picture bytes taken in the current poll of this thread's client (see kTextureBytesPerPoll).
-thread_local std::size_t t_textureBytesThisPoll = 0;
+constexpr std::size_t kGrowInPlaceBytes = 256u << 10;
+
+// Body bytes taken in the current poll of this thread's client (see kBodyBytesPerPoll).
+thread_local std::size_t t_bodyBytesThisPoll = 0;
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -48,25 +54,70 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
         t->overLimit = true;
         return 0;  // makes libcurl end the transfer with a write error
     }
-    if (t->wantTexture) {
-        // libcurl keeps a refused chunk and hands it over again once the transfer is unpaused.
-        if (t_textureBytesThisPoll > 0 && t_textureBytesThisPoll + bytes > WebClient::kTextureBytesPerPoll) {
-            t->paused = true;
-            return CURL_WRITEFUNC_PAUSE;
-        }
-        t_textureBytesThisPoll += bytes;
+    // libcurl keeps a refused chunk and hands it over again once the transfer is unpaused.
+    if (t_bodyBytesThisPoll > 0 && t_bodyBytesThisPoll + bytes > WebClient::kBodyBytesPerPoll) {
+        t->paused = true;
+        return CURL_WRITEFUNC_PAUSE;
     }
-    t->response.text.append(data, bytes);
+    t_bodyBytesThisPoll += bytes;
+    std::string& text = t->response.text;
+    // Growing a long text copies all of it in one frame (4 MB: milliseconds), so an answer
+    // without a length that grows past a small size gets room for the cap at once: only
+    // address space, the pages come as the bytes do. Answers with a length were given theirs.
+    if (text.size() + bytes > text.capacity() && text.size() + bytes > kGrowInPlaceBytes) text.reserve(t->maxResponseBytes);
+    text.append(data, bytes);
     return bytes;
 }
 
 std::size_t WriteHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    constexpr std::size_t kMaxHeaders = 100;
     auto* t = static_cast<WebTransfer*>(user);
     const std::string_view line(data, size * count);
     // A redirect or an interim answer is followed by another status line; the last one counts.
-    if (line.starts_with("HTTP/")) t->statusLine = Printable(line);
+    if (line.starts_with("HTTP/")) {
+        t->statusLine = Printable(line);
+        t->response.headers.clear();
+        return size * count;
+    }
+    const auto colon = line.find(':');
+    if (colon != std::string_view::npos && colon > 0 && t->response.headers.size() < kMaxHeaders) {
+        std::string_view value = line.substr(colon + 1);
+        value.remove_prefix(std::min(value.size(), value.find_first_not_of(" \t")));
+        t->response.headers.emplace_back(Printable(line.substr(0, colon)), Printable(value, 8192));
+        const auto& [name, text] = t->response.headers.back();
+        if (name.size() == 14 && strncasecmp(name.c_str(), "content-length", 14) == 0) {
+            const unsigned long long length = std::strtoull(text.c_str(), nullptr, 10);
+            if (length > 0 && length <= t->maxResponseBytes) t->response.text.reserve(static_cast<std::size_t>(length));
+        }
+    }
     return size * count;
 }
+
+// The API token travels in a header and the API secret in the query; either one keeps the
+// request at its own origin.
+bool CarriesSecret(const WebTransfer& t, const Url::Parts& parts) {
+    for (const auto& header : t.headers) {
+        if (Redactor::IsSecretName(header.first)) return true;
+    }
+    std::string_view query = parts.query;
+    while (!query.empty()) {
+        const auto amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        if (Redactor::IsSecretName(Url::Unescape(pair.substr(0, pair.find('='))))) return true;
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    }
+    return false;
+}
+
+int EffectivePort(const Url::Parts& p) { return p.port >= 0 ? p.port : (p.scheme == "https" ? 443 : 80); }
+
+bool SameOrigin(const Url::Parts& a, const Url::Parts& b) {
+    return a.valid && b.valid && a.scheme == b.scheme && a.host == b.host && EffectivePort(a) == EffectivePort(b);
+}
+
+std::string Origin(const Url::Parts& p) { return p.scheme + "://" + p.host + ":" + std::to_string(EffectivePort(p)); }
+
+bool IsRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
 }  // namespace
 
@@ -107,6 +158,16 @@ WebClient::~WebClient() {
     if (world_) world_->RemoveSystem(this);
 }
 
+std::optional<std::string> WebClient::RefuseReason(const std::string& url) {
+    const Url::Parts parts = Url::Parse(url);
+    if (!parts.valid) return "the address " + Redactor::Address(url) + " is malformed";
+    if (parts.scheme != "https" && parts.scheme != "http") return std::string("only http and https addresses can be requested");
+    if (parts.scheme == "http" && !Url::IsLoopbackHost(parts.host)) {
+        return "plain http is refused for " + parts.host + "; only https may leave this machine";
+    }
+    return std::nullopt;
+}
+
 WebClient& WebClient::Current() { return Engine::World::Current().Service<WebClient>(); }
 
 void WebClient::Start(const std::shared_ptr<WebTransfer>& transfer) {
@@ -114,12 +175,8 @@ void WebClient::Start(const std::shared_ptr<WebTransfer>& transfer) {
     t.sent = true;
     t.client = this;
 
+    if (std::optional<std::string> reason = RefuseReason(t.url)) return Refuse(transfer, *reason);
     const Url::Parts parts = Url::Parse(t.url);
-    if (!parts.valid) return Refuse(transfer, "the address " + Redactor::Address(t.url) + " is malformed");
-    if (parts.scheme != "https" && parts.scheme != "http") return Refuse(transfer, "only http and https addresses can be requested");
-    if (parts.scheme == "http" && !Url::IsLoopbackHost(parts.host)) {
-        return Refuse(transfer, "plain http is refused for " + parts.host + "; only https may leave this machine");
-    }
     for (const auto& [name, value] : t.headers) {
         if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string::npos) {
             return Refuse(transfer, "the request has a malformed header");
@@ -134,7 +191,9 @@ void WebClient::Start(const std::shared_ptr<WebTransfer>& transfer) {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    t.carriesSecret = CarriesSecret(t, parts);
+    // libcurl would take a secret header to any host a redirect names; Finish follows those.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, t.carriesSecret ? 0L : 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 3L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -234,7 +293,7 @@ void WebClient::Poll() {
         }
         ++started;
     }
-    t_textureBytesThisPoll = 0;
+    t_bodyBytesThisPoll = 0;
     for (const auto& t : active_) {
         if (t->paused && t->easy) {
             t->paused = false;
@@ -260,21 +319,68 @@ void WebClient::Poll() {
     }
 }
 
+bool WebClient::FollowWithinOrigin(const std::shared_ptr<WebTransfer>& transfer, long status) {
+    WebTransfer& t = *transfer;
+    CURL* easy = Easy(t);
+    char* location = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    if (!location) return false;
+    const std::string target = location;
+    const Url::Parts from = Url::Parse(t.url);
+    const Url::Parts to = Url::Parse(target);
+    WebResponse& r = t.response;
+    if (!SameOrigin(from, to)) {
+        r.result = WebResult::ConnectionError;
+        r.error = "the redirect to " + (to.valid ? Origin(to) : std::string("a malformed address")) + " was refused: the request carries a secret and stays at " + Origin(from);
+    } else if (t.redirects >= 3) {
+        r.result = WebResult::ConnectionError;
+        r.error = "more than 3 redirects";
+    } else {
+        curl_off_t micros = 0;
+        curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &micros);
+        t.earlierMilliseconds += static_cast<double>(micros) / 1000.0;
+        ++t.redirects;
+        t.url = target;
+        // As browsers do: 303, and 301/302 after a POST, ask again with GET.
+        if (status == 303 || (t.method == "POST" && (status == 301 || status == 302))) {
+            t.method = "GET";
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        }
+        curl_multi_remove_handle(Multi(multi_), easy);
+        curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
+        r.text.clear();
+        r.headers.clear();
+        t.statusLine.clear();
+        if (curl_multi_add_handle(Multi(multi_), easy) == CURLM_OK) return true;
+        r.result = WebResult::ConnectionError;
+        r.error = "the transfer could not be started";
+    }
+    Engine::Log::Warning("[Web] " + t.method + " " + Redactor::Address(t.url) + " failed: " + r.error);
+    return false;
+}
+
 void WebClient::Finish(const std::shared_ptr<WebTransfer>& transfer, int curlCode) {
     WebTransfer& t = *transfer;
     CURL* easy = Easy(t);
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    const auto code = static_cast<CURLcode>(curlCode);
+    WebResponse& r = t.response;
+    bool refusedRedirect = false;
+    if (code == CURLE_OK && t.carriesSecret && IsRedirect(status) && !t.overLimit) {
+        if (FollowWithinOrigin(transfer, status)) return;
+        refusedRedirect = r.result == WebResult::ConnectionError;
+    }
     curl_off_t micros = 0;
     curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME_T, &micros);
-    const auto code = static_cast<CURLcode>(curlCode);
     std::string detail = Printable(t.errorBuffer.data(), 300);
     Release(t);
 
-    WebResponse& r = t.response;
     r.status = status;
-    r.milliseconds = static_cast<double>(micros) / 1000.0;
-    if (t.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
+    r.milliseconds = t.earlierMilliseconds + static_cast<double>(micros) / 1000.0;
+    if (refusedRedirect) {
+        // FollowWithinOrigin said why.
+    } else if (t.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
         r.result = WebResult::DataProcessingError;
         r.error = "the response is larger than " + std::to_string(t.maxResponseBytes) + " bytes";
     } else if (code != CURLE_OK) {

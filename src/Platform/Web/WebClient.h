@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,9 +31,10 @@ public:
     // Opening a connection costs tens of microseconds of system calls; a burst of requests
     // started in one frame is handed to libcurl this many per frame so that frame stays short.
     static constexpr std::size_t kMaxStartsPerPoll = 8;
-    // Pictures' answers are read at most this much per poll (all of them together): ten large
-    // icons arriving at once spread their reading over a few frames instead of one long one.
-    static constexpr std::size_t kTextureBytesPerPoll = 256u << 10;
+    // Answers are read at most this much per poll (all of them together): an answer of many
+    // megabytes, or ten large icons arriving at once, spread their reading over frames instead
+    // of one long one. At 60 frames a second that is still 7.5 MB/s.
+    static constexpr std::size_t kBodyBytesPerPoll = 128u << 10;
 
     WebClient();
     // Registers with `world` and is polled at the start of each of its frames.
@@ -54,6 +56,10 @@ public:
 
     std::size_t InFlight() const { return active_.size() + pending_.size() + decoding_.size(); }
 
+    // Why `url` may not be requested (not http(s); plain http to another machine; malformed),
+    // or none when it may.
+    static std::optional<std::string> RefuseReason(const std::string& url);
+
     // Used by WebRequest.
     void Start(const std::shared_ptr<WebTransfer>& transfer);
     void Abort(WebTransfer& transfer);
@@ -61,6 +67,9 @@ public:
 private:
     void Refuse(const std::shared_ptr<WebTransfer>& transfer, const std::string& error);
     void Finish(const std::shared_ptr<WebTransfer>& transfer, int curlCode);
+    // A request that carries a secret answered with a redirect: asks again when the target has
+    // the same origin (true); otherwise logs and fills the failure (false).
+    bool FollowWithinOrigin(const std::shared_ptr<WebTransfer>& transfer, long status);
     void Complete(const std::shared_ptr<WebTransfer>& transfer);
     void Release(WebTransfer& transfer);
     void FinishDecoded();

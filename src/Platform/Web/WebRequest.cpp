@@ -20,6 +20,12 @@ const std::string& EmptyText() {
     return empty;
 }
 
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 std::shared_ptr<WebTransfer> MakeTransfer(std::string method, std::string url, std::string body) {
     auto t = std::make_shared<WebTransfer>();
     t->method = std::move(method);
@@ -28,6 +34,13 @@ std::shared_ptr<WebTransfer> MakeTransfer(std::string method, std::string url, s
     return t;
 }
 }  // namespace
+
+std::string WebResponse::Header(std::string_view name) const {
+    for (const auto& [n, v] : headers) {
+        if (SameName(n, name)) return v;
+    }
+    return {};
+}
 
 const char* ToString(WebResult result) {
     switch (result) {
@@ -65,7 +78,7 @@ WebRequest& WebRequest::operator=(WebRequest&& other) noexcept {
 void WebRequest::SetRequestHeader(std::string name, std::string value) {
     if (!transfer_ || transfer_->sent) return;
     for (auto& [n, v] : transfer_->headers) {
-        if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+        if (SameName(n, name)) {
             v = std::move(value);
             return;
         }

@@ -12,7 +12,10 @@
 // no frame waits on the network. Rules that hold for every request: TLS peers are always
 // verified (against the build setting "ca_file" when it is set, else the system's CAs); plain
 // http is refused except to a loopback address; connect and total time-outs apply; a response
-// larger than the cap ends the request as DataProcessingError; at most 3 redirects, https only.
+// larger than the cap ends the request as DataProcessingError; at most 3 redirects, https only;
+// a request that carries a secret (a token header, a secret in the query) follows same-origin
+// redirects only (scheme, host and port), and any other ends it as a ConnectionError with a
+// warning that names no secret. Answers are read a bounded amount per frame (see WebClient).
 //
 // Dropping the handle (destruction, Dispose, or a stopped routine) of a request in flight
 // aborts it: no callback runs and nothing more is read.

@@ -3,6 +3,9 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Platform/Web/Texture2D.h"
 
@@ -25,8 +28,12 @@ struct WebResponse {
     std::string error;         // what went wrong, without secrets; empty on success
     std::shared_ptr<const Texture2D> texture;  // texture requests only, on success
     double milliseconds = 0;   // from sending to the end of the transfer
+    // The last answer's header fields in the order received (a followed redirect's are gone).
+    std::vector<std::pair<std::string, std::string>> headers;
 
     bool Succeeded() const { return result == WebResult::Success; }
+    // The value of the first header field called `name` (any case), or "" when there is none.
+    std::string Header(std::string_view name) const;
 };
 
 }  // namespace Platform::Web

@@ -38,12 +38,18 @@ struct WebTransfer {
     WebResponse response;
     std::function<void(const WebResponse&)> onDone;
 
+    // A secret header or query value (the API token, the API secret): the request never leaves
+    // its origin, so libcurl follows no redirect for it and the client follows same-origin ones.
+    bool carriesSecret = false;
+    int redirects = 0;           // same-origin redirects followed by the client
+    double earlierMilliseconds = 0;  // the hops before the followed redirects
+
     // Filled by the transfer callbacks.
     std::string statusLine;
     bool overLimit = false;
     std::array<char, 256> errorBuffer{};  // libcurl's CURL_ERROR_SIZE
     std::uint64_t decodeJob = 0;          // texture requests: the decoder's job while decoding
-    bool paused = false;                  // texture requests: waiting for the next poll to read on
+    bool paused = false;                  // over this poll's reading budget: reads on at the next poll
 };
 
 }  // namespace Platform::Web

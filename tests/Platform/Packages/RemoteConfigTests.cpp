@@ -1,5 +1,9 @@
 // The remote-configuration service against real files and real HTTP on a loopback port.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -11,7 +15,7 @@
 #include "Platform/Engine/World.h"
 #include "Platform/Application/Paths.h"
 #include "Platform/Packages/RemoteConfig.h"
-#include "Platform/Packages/RemoteConfigHttpTransport.h"
+#include "Platform/Web/WebClient.h"
 #include "Platform/Packages/RemoteConfigTestServer.h"
 #include "Platform/Prefs/StoreTestDir.h"
 
@@ -138,6 +142,14 @@ TEST_F(RemoteConfigTest, HttpFetchesHonourStatusThrottlingAndCacheExpiry) {
 
     server.Answer(200, "<html>maintenance</html>");
     EXPECT_EQ(Fetch(0), Status::Failure);
+
+    server.Answer(429, "slow down", "Retry-After: 99999999\r\n");
+    EXPECT_EQ(Fetch(0), Status::Throttled);
+    EXPECT_EQ(service->Info().throttledEndTime, now + 86400) << "a day at most";
+    now += 86401;
+    server.Answer(429, "slow down", "Retry-After: Fri, 31 Dec 2027 23:59:59 GMT\r\n");
+    EXPECT_EQ(Fetch(0), Status::Throttled);
+    EXPECT_EQ(service->Info().throttledEndTime, now + RemoteConfig::kDefaultThrottleSeconds) << "a date reads as no delay";
 }
 
 TEST_F(RemoteConfigTest, ABodyBeyondTheCapIsCutOffWhileItArrives) {
@@ -149,17 +161,31 @@ TEST_F(RemoteConfigTest, ABodyBeyondTheCapIsCutOffWhileItArrives) {
     EXPECT_EQ(log.CountContaining("larger than"), 1);
 }
 
-TEST_F(RemoteConfigTest, AddressesThatMayNotBeFetchedAreRefused) {
-    EXPECT_FALSE(RemoteConfigHttpTransport::RefuseReason("https://config.example.com/doc"));
-    EXPECT_FALSE(RemoteConfigHttpTransport::RefuseReason("http://127.0.0.1:8787/doc"));
-    EXPECT_FALSE(RemoteConfigHttpTransport::RefuseReason("http://localhost/doc"));
-    EXPECT_FALSE(RemoteConfigHttpTransport::RefuseReason("http://[::1]:80/doc"));
-    for (const char* refused : {"http://config.example.com/doc", "http://127.0.0.1.evil.example/doc", "ftp://127.0.0.1/doc",
-                                "gopher://x/", "http://"}) {
-        EXPECT_TRUE(RemoteConfigHttpTransport::RefuseReason(refused)) << refused;
+TEST_F(RemoteConfigTest, AddressesThatMayNotBeFetchedAreRefusedByTheWebLayersRules) {
+    for (const char* refused : {"http://config.example.com/doc", "http://127.0.0.1.evil.example/doc", "http://"}) {
+        SCOPED_TRACE(refused);
+        service->SetAddress(refused);
+        Engine::LogCapture log;
+        EXPECT_EQ(Fetch(), Status::Failure);
+        ASSERT_EQ(log.Entries().size(), 1u);
+        const std::optional<std::string> reason = Web::WebClient::RefuseReason(refused);
+        ASSERT_TRUE(reason);
+        EXPECT_NE(log.Entries()[0].text.find("failed: " + *reason), std::string::npos) << log.Entries()[0].text;
     }
-    service->SetAddress("http://config.example.com/doc");
+    // The log names the address the web layer's way: no credentials, no secret query values.
+    service->SetAddress("http://user:hunter2@config.example.com/doc?token=s3cr3tvalue&v=2");
+    Engine::LogCapture log;
     EXPECT_EQ(Fetch(), Status::Failure);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].text.find("hunter2"), std::string::npos) << log.Entries()[0].text;
+    EXPECT_EQ(log.Entries()[0].text.find("s3cr3tvalue"), std::string::npos) << log.Entries()[0].text;
+    EXPECT_NE(log.Entries()[0].text.find("http://config.example.com/doc?token=(secret)&v=2"), std::string::npos) << log.Entries()[0].text;
+
+    // Other schemes are not web addresses: they name no file either.
+    for (const char* other : {"ftp://127.0.0.1/doc", "gopher://x/"}) {
+        service->SetAddress(other);
+        EXPECT_EQ(Fetch(), Status::Failure) << other;
+    }
 }
 
 TEST_F(RemoteConfigTest, ConcurrentRequestsJoinOneFetchAndTheWorldDeliversIt) {
@@ -187,6 +213,41 @@ TEST_F(RemoteConfigTest, ConcurrentRequestsJoinOneFetchAndTheWorldDeliversIt) {
     EXPECT_EQ(server.Requests(), 1);
     EXPECT_EQ(game.GetValue("apps"), "[]");
     game.ResetForTests();
+}
+
+TEST_F(RemoteConfigTest, AFetchCutShortByTheEndOfItsWorldStillAnswersOnce) {
+    // A peer that takes the connection into its backlog and never answers.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length);
+    service->SetAddress("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/doc");
+
+    int calls = 0;
+    std::optional<Status> status;
+    {
+        Engine::World world;
+        service->FetchAsync(0, [&](Status s) {
+            ++calls;
+            status = s;
+        });
+        for (int i = 0; i < 5; ++i) world.Frame(1.0f / 60);
+    }
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(service->FetchInFlight());
+    Engine::LogCapture log;
+    service->Poll();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(status, Status::Failure);
+    EXPECT_EQ(log.CountContaining("the web client shut down"), 1);
+    EXPECT_FALSE(service->FetchInFlight()) << "the next fetch starts afresh";
+    service->Poll();
+    EXPECT_EQ(calls, 1);
+    ::close(listener);
 }
 
 TEST_F(RemoteConfigTest, WithoutAnAddressTheFetchFailsAndTheDefaultsServe) {

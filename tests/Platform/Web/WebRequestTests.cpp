@@ -28,7 +28,8 @@ using namespace std::chrono_literals;
 class EchoServer {
 public:
     EchoServer() {
-        server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        server_.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
+            ++echoed;
             nlohmann::json j = {{"method", req.method},
                                 {"body", req.body},
                                 {"content_type", req.get_header_value("Content-Type")},
@@ -59,6 +60,12 @@ public:
         server_.Get("/redirect-http", [this](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("http://127.0.0.1:" + std::to_string(port_) + "/status/500");
         });
+        // 307 to the address in "to".
+        server_.Post("/redirect", [this](const httplib::Request& req, httplib::Response& res) {
+            ++redirected;
+            res.set_redirect(req.get_param_value("to"), 307);
+        });
+        server_.Post("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop", 308); });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
@@ -67,6 +74,9 @@ public:
         thread_.join();
     }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    int Port() const { return port_; }
+    std::atomic<int> redirected{0};
+    std::atomic<int> echoed{0};
 
 private:
     httplib::Server server_;
@@ -254,6 +264,61 @@ TEST_F(WebRequestTest, FailuresEndInOneCompletionWithTheirReading) {
     WebRequest request = WebRequest::Get(peer.Url("/status/500"));
     EXPECT_EQ(Run(request).text, "{\"error\":\"broken\"}");
     EXPECT_EQ(WebClient::Current().InFlight(), 0u);
+}
+
+TEST_F(WebRequestTest, ARequestThatCarriesASecretNeverLeavesItsOrigin) {
+    const std::string token = "5b0c9e3a-7d41-4f2e-9a6b-1c8d2e4f6a70";
+    const std::string secret = "Qm7xT2pL9vK4sR8nW3yZ1a";
+    BuildSettings::Set("api_token", token);
+    BuildSettings::Set("api_secret", secret);
+    EchoServer& origin = Echo();
+    // Another origin that libcurl would follow to on its own rules: https on another port.
+    auto& elsewhere = Peer({}, true);
+    BuildSettings::Set("ca_file", elsewhere.Server().CaFile().string());
+    const std::string away = "/redirect?to=" + Url::Escape(elsewhere.Base() + "/hallOfFame");
+
+    struct Case {
+        const char* name;
+        std::string path;
+        bool tokenHeader;
+    };
+    for (const Case& c : {Case{"the token header", away, true}, Case{"the secret in the query", away + "&api_secret=" + secret, false}}) {
+        SCOPED_TRACE(c.name);
+        Engine::LogCapture captured;
+        WebRequest request = WebRequest::Post(origin.Url(c.path), "{\"report\":1}");
+        if (c.tokenHeader) request.SetRequestHeader("x-api-token", token);
+        const WebResponse r = Run(request);
+        EXPECT_EQ(r.result, WebResult::ConnectionError);
+        EXPECT_NE(r.error.find("redirect to https://127.0.0.1:" + std::to_string(elsewhere.Server().Port()) + " was refused"), std::string::npos) << r.error;
+        EXPECT_TRUE(elsewhere.Records("/hallOfFame").empty()) << "the other origin never hears the request";
+        ASSERT_EQ(captured.CountContaining("was refused: the request carries a secret"), 1);
+        for (const auto& e : captured.Entries()) {
+            EXPECT_EQ(e.text.find(token), std::string::npos) << e.text;
+            EXPECT_EQ(e.text.find(secret), std::string::npos) << e.text;
+        }
+        EXPECT_EQ(HttpJournal().back()["error"], r.error);
+    }
+    EXPECT_EQ(origin.redirected, 2);
+
+    // Same origin: followed, with the method, body and token kept (307).
+    WebRequest same = WebRequest::Post(origin.Url("/redirect?to=" + Url::Escape(origin.Url("/echo"))), "{\"report\":2}");
+    same.SetRequestHeader("x-api-token", token);
+    const WebResponse followed = Run(same);
+    ASSERT_EQ(followed.result, WebResult::Success) << followed.error;
+    const auto echo = nlohmann::json::parse(followed.text);
+    EXPECT_EQ(echo["method"], "POST");
+    EXPECT_EQ(echo["body"], "{\"report\":2}");
+    EXPECT_EQ(echo["token"], token);
+    EXPECT_EQ(same.Address(), origin.Url("/echo"));
+
+    WebRequest loop = WebRequest::Post(origin.Url("/loop"), "{}");
+    loop.SetRequestHeader("x-api-token", token);
+    EXPECT_NE(Run(loop).error.find("more than 3 redirects"), std::string::npos);
+
+    // Without a secret the redirect is followed on libcurl's rules (https only).
+    WebRequest plain = WebRequest::Post(origin.Url(away), "{}");
+    EXPECT_EQ(Run(plain).status, 401) << "the devserver refuses a report without its token";
+    EXPECT_EQ(elsewhere.Records("/hallOfFame").size(), 1u);
 }
 
 TEST_F(WebRequestTest, ADroppedConnectionIsAConnectionError) {

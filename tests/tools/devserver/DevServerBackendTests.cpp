@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <fstream>
+
 #include "Platform/AndroidBridge/Desktop/HubCipher.h"
+#include "Platform/Web/Url.h"
+#include "Support/TestPaths.h"
 #include "devserver/WireCrypto.h"
 #include "tools/devserver/ClientEnvelope.h"
 #include "tools/devserver/TestDevServer.h"
@@ -50,6 +54,18 @@ Json Revenue(const std::string& user) {
     return {{"user_id", user}, {"ref_code", "REF1"}, {"country", "FR"}, {"currency", "USD"}, {"reward", 0.0123}, {"event_id", "3f9a1c7e5b2d4e68"}, {"on_fire", false}};
 }
 
+TEST_F(DevServerBackendTest, TheAdRewardServiceIsPostedAtItsRootInEverySettingsFile) {
+    std::ifstream in(std::string(COVERUN_DATA_DIR) + "/build_settings.json");
+    const Json shipped = Json::parse(in);
+    const Json served = server.Server().GameSettings();
+    for (const Json* settings : {&shipped, &served}) {
+        const auto parts = Platform::Web::Url::Parse((*settings)["ad_reward_url"].get<std::string>());
+        EXPECT_TRUE(parts.valid);
+        EXPECT_TRUE(parts.path.empty() || parts.path == "/") << (*settings)["ad_reward_url"];
+        EXPECT_TRUE(parts.query.empty());
+    }
+}
+
 TEST_F(DevServerBackendTest, ValidRecordsAreDecryptedRecordedAndAnsweredWithSignedData) {
     auto first = PostRecord("/hallOfFame", "user-1", Counter(""));
     ASSERT_TRUE(first);
@@ -63,8 +79,8 @@ TEST_F(DevServerBackendTest, ValidRecordsAreDecryptedRecordedAndAnsweredWithSign
     auto reward = PostRecord("/", "user-1", AdInfo("user-1", "0123456789ABCDEF"));
     ASSERT_EQ(reward->status, 200) << reward->body;
     EXPECT_EQ((*Payload(reward))["status"], "registered");
-    auto aliased = PostRecord("/adreward", "user-1", AdInfo("user-1", "FEDCBA9876543210"));
-    EXPECT_EQ(aliased->status, 200) << aliased->body;
+    auto pathed = PostRecord("/adreward", "user-1", AdInfo("user-1", "FEDCBA9876543210"));
+    EXPECT_EQ(pathed->status, 404) << "the service is posted at its root only";
 
     auto revenue = PostRecord("/pre_ads", "user-1", Revenue("user-1"));
     ASSERT_EQ(revenue->status, 200) << revenue->body;

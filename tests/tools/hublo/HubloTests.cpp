@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "Platform/AndroidBridge/HubTestEnv.h"
@@ -87,6 +88,15 @@ TEST_F(HubloTest, BadInputIsRefusedWithAReasonAndTheStoreIsUntouched) {
         {{"launch", "com.g.b", "--extra", "a b=c"}, 2, "an extra is KEY=VALUE"},
         {{"launch", "com.g.unknown"}, 1, "is not installed"},
         {{"dance"}, 2, "unknown command"},
+        {{"fire", "set", "com.g.b", "--until", "1000"}, 2, "is in the past"},
+        {{"signin", "--user", "player\xff"}, 2, "the user id is not valid UTF-8"},
+        {{"signin", "--user", "u-2", "--ref", "R\xc3"}, 2, "the referral code is not valid UTF-8"},
+        {{"signin", "--user", "\xc0\xaf"}, 2, "not valid UTF-8"},  // an overlong "/"
+        {{"signin", "--user", "\xed\xa0\x80"}, 2, "not valid UTF-8"},  // a lone surrogate
+        {{"signin", "--user", "u\n2"}, 2, "the user id holds a control character"},
+        {{"signin", "--ref", "R\x1b[31m"}, 2, "holds a control character"},
+        {{"signin", "--user", "u\xc2\x85"}, 2, "holds a control character"},  // C1 next line
+        {{"signin", "--user", std::string(101, 'u')}, 2, "longer than 100 characters"},
     };
     for (const Case& c : cases) {
         const auto r = Hublo(c.args);
@@ -98,6 +108,23 @@ TEST_F(HubloTest, BadInputIsRefusedWithAReasonAndTheStoreIsUntouched) {
     EXPECT_EQ(store.Games()[0].bundle, "com.g.a");
     EXPECT_FALSE(store.LastFire());
     EXPECT_EQ(store.Apps().size(), 1u) << "only the hub itself";
+    EXPECT_EQ(store.GetIdentity()->userId, "u-1") << "a refused sign-in writes nothing";
+    EXPECT_EQ(store.GetIdentity()->refCode, "");
+}
+
+TEST_F(HubloTest, IdentitiesAtTheLimitsAreTaken) {
+    // 100 characters, most of them two or three bytes long: the limit counts characters.
+    std::string user = "\xc3\xa9l\xc3\xa8ve-";
+    while (user.size() < 300) user += "\xe2\x82\xac";  // the euro sign
+    std::size_t characters = 0;
+    for (unsigned char c : user) characters += (c & 0xC0) != 0x80;
+    user.resize(user.size() - 3 * (characters - 100));
+    const auto r = Hublo({"signin", "--user", user, "--ref", "\xf0\x9f\x8c\x8a wave"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::kGameBusyTimeout);
+    EXPECT_EQ(store.GetIdentity()->userId, user);
+    EXPECT_EQ(store.GetIdentity()->refCode, "\xf0\x9f\x8c\x8a wave");
+    EXPECT_EQ(Hublo({"fire", "set", "com.g.b", "--until", std::to_string(std::time(nullptr) + 3600)}).status, 0) << "an end in the future";
 }
 
 TEST_F(HubloTest, StoresFromANewerHubOrDamagedOnesAreNeverWritten) {

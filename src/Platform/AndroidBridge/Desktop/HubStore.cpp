@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Platform/Application/Paths.h"
+#include "Platform/Database/SqlStatement.h"
 
 namespace Platform::AndroidBridge::Desktop {
 
@@ -42,102 +43,45 @@ bool IsText(std::string_view s) {
 
 // ---- Statements and transactions --------------------------------------------------------
 
-class HubStore::Statement {
+class HubStore::Statement : public Database::SqlStatement {
 public:
-    Statement(const HubStore& store, const char* sql) : store_(store) {
-        Forget(sql);
-        Prepare(sql);
-    }
+    Statement(const HubStore& store, const char* sql) : SqlStatement(Forgetting(store, sql), sql, Thrower(store)) {}
     // A statement the store keeps prepared between uses (`sql` must be a literal: it is the
     // key). A nested use of the same text gets a statement of its own.
     struct Kept {};
-    Statement(HubStore& store, const char* sql, Kept) : store_(store), keeper_(&store), sql_(sql) {
-        Forget(sql);
-        for (auto& [text, stmt] : store.cached_) {
-            if (text == sql && stmt) {
-                stmt_ = std::exchange(stmt, nullptr);
-                return;
-            }
-        }
-        Prepare(sql);
-    }
+    Statement(HubStore& store, const char* sql, Kept) : SqlStatement(Forgetting(store, sql), sql, Thrower(store), TakeKept(store, sql)), keeper_(&store), sql_(sql) {}
     ~Statement() {
-        if (!keeper_) {
-            sqlite3_finalize(stmt_);
-            return;
-        }
-        // Reset ends the statement's read transaction, so a kept statement holds no snapshot.
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
+        if (!keeper_) return;
+        // Release resets, which ends the statement's read transaction: a kept one holds no snapshot.
+        sqlite3_stmt* kept = Release();
         for (auto& [text, stmt] : keeper_->cached_) {
             if (text == sql_ && !stmt) {
-                stmt = stmt_;
+                stmt = kept;
                 return;
             }
         }
-        keeper_->cached_.emplace_back(sql_, stmt_);
+        keeper_->cached_.emplace_back(sql_, kept);
     }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    Statement& Bind(int index, const std::string& text) {
-        Check(sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    Statement& Bind(int index, long long value) {
-        Check(sqlite3_bind_int64(stmt_, index, value));
-        return *this;
-    }
-    Statement& Bind(int index, double value) {
-        Check(sqlite3_bind_double(stmt_, index, value));
-        return *this;
-    }
-    Statement& Bind(int index, std::optional<double> value) {
-        Check(value ? sqlite3_bind_double(stmt_, index, *value) : sqlite3_bind_null(stmt_, index));
-        return *this;
-    }
-    // True while a row is there.
-    bool Step() {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        store_.Fail(rc, "a query failed");
-    }
-    void Run() {
-        while (Step()) {
-        }
-    }
-    std::string Text(int column) const {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
-    }
-    double Double(int column) const { return sqlite3_column_double(stmt_, column); }
-    std::optional<double> OptionalDouble(int column) const {
-        if (sqlite3_column_type(stmt_, column) == SQLITE_NULL) return std::nullopt;
-        return sqlite3_column_double(stmt_, column);
-    }
-    long long Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-
 private:
     // Refresh's look at the data version serves only the query right after it.
-    void Forget(const char* sql) const {
-        if (sql != kIdentityQuery) store_.justChecked_ = false;
+    static sqlite3* Forgetting(const HubStore& store, const char* sql) {
+        if (sql != kIdentityQuery) store.justChecked_ = false;
+        return store.db_;
     }
-    void Prepare(const char* sql) {
-        const int rc = sqlite3_prepare_v2(store_.db_, sql, -1, &stmt_, nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(stmt_);
-            stmt_ = nullptr;
-            store_.Fail(rc, "cannot prepare a query");
+    static ErrorHandler Thrower(const HubStore& store) {
+        return [&store](int code, const std::string& what) { store.Fail(code, what); };
+    }
+    static sqlite3_stmt* TakeKept(HubStore& store, const char* sql) {
+        for (auto& [text, stmt] : store.cached_) {
+            if (text == sql && stmt) return std::exchange(stmt, nullptr);
         }
+        return nullptr;
     }
-    void Check(int rc) {
-        if (rc != SQLITE_OK) store_.Fail(rc, "cannot bind a value");
-    }
-    const HubStore& store_;
     HubStore* keeper_ = nullptr;
     const char* sql_ = nullptr;
-    sqlite3_stmt* stmt_ = nullptr;
 };
 
 // BEGIN IMMEDIATE takes the write lock up front, so a transaction never has to upgrade.

@@ -2,13 +2,8 @@
 
 #include <chrono>
 
-#include <ifaddrs.h>
-#include <net/if.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "Platform/AndroidBridge/JavaException.h"
+#include "Platform/Application/Reachability.h"
 
 namespace Platform::AndroidBridge::Desktop {
 
@@ -27,22 +22,11 @@ bool VpnDetector::AnyVpnUp(const std::vector<Interface>& interfaces) {
 }
 
 std::vector<VpnDetector::Interface> VpnDetector::ListInterfaces() {
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) throw JavaException("java.net.SocketException", std::strerror(errno));
+    std::string error;
+    const auto interfaces = Application::Reachability::ListInterfaces(error);
+    if (!interfaces) throw JavaException("java.net.SocketException", error);
     std::vector<Interface> out;
-    for (const ifaddrs* a = list; a; a = a->ifa_next) {
-        if (!a->ifa_name) continue;
-        const bool up = (a->ifa_flags & IFF_UP) != 0;
-        bool found = false;
-        for (Interface& i : out) {
-            if (i.name == a->ifa_name) {
-                i.up = i.up || up;
-                found = true;
-            }
-        }
-        if (!found) out.push_back({a->ifa_name, up});
-    }
-    ::freeifaddrs(list);
+    for (const auto& i : *interfaces) out.push_back({i.name, i.up});
     return out;
 }
 

@@ -1,4 +1,4 @@
-#include "Platform/Application/UrlOpener.h"
+#include "Platform/Web/UrlOpener.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace Platform::Application {
+namespace Platform::Web {
 
 namespace {
 
@@ -35,7 +35,7 @@ bool HasControlCharacters(const std::string& s) {
 }
 
 bool SpawnOpener(const std::string& url) {
-    std::string program = BuildSettings::Get("url_opener");
+    std::string program = Application::BuildSettings::Get("url_opener");
     if (program == "none") return true;
     if (program.empty()) {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return true;  // nobody to show it to
@@ -64,13 +64,13 @@ bool SpawnOpener(const std::string& url) {
 }  // namespace
 
 bool UrlOpener::OpenURL(const std::string& url) {
-    const Web::Url::Parts parts = Web::Url::Parse(url);
+    const Url::Parts parts = Url::Parse(url);
     if (!parts.valid || (parts.scheme != "http" && parts.scheme != "https") || parts.host.empty() || HasControlCharacters(url)) {
-        Engine::Log::Warning("[Application] Refused to open " + Web::Redactor::Address(url) + ": only http and https addresses open");
+        Engine::Log::Warning("[Application] Refused to open " + Redactor::Address(url) + ": only http and https addresses open");
         return false;
     }
-    Engine::Journal::Record("open_url", {{"url", Web::Redactor::Address(url)}});
-    Engine::Log::Info("[Application] Opening " + Web::Redactor::Address(url));
+    Engine::Journal::Record("open_url", {{"url", Redactor::Address(url)}});
+    Engine::Log::Info("[Application] Opening " + Redactor::Address(url));
     if (const Handler& handler = CustomHandler()) {
         handler(url);
         return true;
@@ -80,4 +80,4 @@ bool UrlOpener::OpenURL(const std::string& url) {
 
 void UrlOpener::SetHandler(Handler handler) { CustomHandler() = std::move(handler); }
 
-}  // namespace Platform::Application
+}  // namespace Platform::Web

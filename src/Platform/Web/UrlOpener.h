@@ -1,5 +1,6 @@
 // Opening an external address (a store page, a web page) with the desktop's opener, as a phone
-// hands it to the store app or the browser. Only http and https addresses are accepted; the
+// hands it to the store app or the browser. It lives with the address rules it shares with the
+// requests (parsing, redaction), above the application layer. Only http and https addresses are accepted; the
 // opener is started with an argument vector, never through a shell, and not waited for.
 //
 // The opener is the build setting "url_opener" (a program name or path; "none" opens
@@ -10,7 +11,7 @@
 #include <functional>
 #include <string>
 
-namespace Platform::Application {
+namespace Platform::Web {
 
 class UrlOpener {
 public:
@@ -24,4 +25,4 @@ public:
     static void SetHandler(Handler handler);
 };
 
-}  // namespace Platform::Application
+}  // namespace Platform::Web
