@@ -84,6 +84,47 @@ std::vector<Voice> Recipe(std::string_view name) {
             {0.44, 0.52, C4, C4 * 0.94, Wave::Triangle, 0.9, 0.006, 1.3, 5.5, 0.012},
         };
     }
+    if (name == "draw") {
+        // A short soft brush of filtered-sounding noise with a faint tone under it.
+        return {
+            {0.0, 0.09, 0, 0, Wave::Noise, 0.35, 0.02, 2.5},
+            {0.0, 0.08, 520, 600, Wave::Sine, 0.25, 0.015, 2.0},
+        };
+    }
+    if (name == "sink") {
+        // A hollow knock on the hull, a crack, then the splash and bubbles going down.
+        return {
+            {0.00, 0.22, 150, 70, Wave::Sine, 1.0, 0.002, 2.2},
+            {0.00, 0.05, 0, 0, Wave::Noise, 0.7, 0.0008, 1.5},
+            {0.04, 0.45, 0, 0, Wave::Noise, 0.45, 0.03, 1.6},
+            {0.18, 0.06, 260, 620, Wave::Sine, 0.28, 0.003, 1.5},
+            {0.30, 0.06, 220, 540, Wave::Sine, 0.24, 0.003, 1.5},
+            {0.42, 0.05, 200, 470, Wave::Sine, 0.2, 0.003, 1.5},
+        };
+    }
+    if (name == "timerWarning") {
+        // Two quick high blips: hurry.
+        return {
+            {0.00, 0.08, 1480, 1480, Wave::Triangle, 0.7, 0.003, 1.6},
+            {0.12, 0.08, 1480, 1480, Wave::Triangle, 0.7, 0.003, 1.6},
+        };
+    }
+    if (name == "purchase") {
+        // A bright till chime: two bells and a sparkle.
+        return {
+            {0.00, 0.18, G5, G5, Wave::Bell, 0.7, 0.002, 1.5},
+            {0.08, 0.45, C6, C6, Wave::Bell, 0.8, 0.002, 2.0},
+            {0.08, 0.45, E6, E6, Wave::Bell, 0.35, 0.002, 2.4},
+            {0.16, 0.05, 0, 0, Wave::Noise, 0.12, 0.002, 2.0},
+        };
+    }
+    if (name == "refused") {
+        // A low double buzz: not enough coins.
+        return {
+            {0.00, 0.12, 180, 170, Wave::Triangle, 0.8, 0.004, 1.0},
+            {0.15, 0.16, 170, 150, Wave::Triangle, 0.8, 0.004, 1.2},
+        };
+    }
     return {};
 }
 
@@ -125,7 +166,8 @@ void Render(const Voice& v, std::vector<double>& mix, int sampleRate) {
 }  // namespace
 
 const std::vector<std::string>& ClipSynthesizer::Names() {
-    static const std::vector<std::string> names = {"buttonSound", "saved", "drown", "coin", "complete", "failed"};
+    static const std::vector<std::string> names = {"buttonSound", "saved", "drown", "coin", "complete", "failed",
+                                                   "draw", "sink", "timerWarning", "purchase", "refused"};
     return names;
 }
 

@@ -1,6 +1,8 @@
 // The game's sounds, made at start-up from short recipes of tones and noise instead of sample
 // files: a soft click for buttons, a bright two-note ping for coins, a rising arpeggio for a
-// rescue, a sinking bubble for a drowning, a fanfare for a win and a falling phrase for a loss.
+// rescue, a sinking bubble for a drowning, a fanfare for a win and a falling phrase for a loss,
+// and the finer feedback: a brush stroke while drawing, the boat's impact and splash, a swimmer's
+// hurry blips, a purchase chime and a refused purchase's buzz.
 // The same name always gives the same samples (the noise has a fixed seed).
 #pragma once
 
@@ -15,7 +17,8 @@ namespace Platform::Audio {
 
 class ClipSynthesizer {
 public:
-    // The names it can make: "buttonSound", "saved", "drown", "coin", "complete", "failed".
+    // The names it can make: "buttonSound", "saved", "drown", "coin", "complete", "failed",
+    // "draw", "sink", "timerWarning", "purchase", "refused".
     static const std::vector<std::string>& Names();
 
     // The clip of that name at `sampleRate` samples per second, or none for an unknown name.

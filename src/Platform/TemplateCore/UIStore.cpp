@@ -1,5 +1,6 @@
 #include "Platform/TemplateCore/UIStore.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Platform/Engine/GameObject.h"
@@ -83,6 +84,7 @@ void UIStore::PlayShowAnimation() {
     hideTweens_.KillAll();
     showTweens_.KillAll();
     if (tiles_.empty()) BuildTiles();
+    ShowMessage("");
     Refresh();
     if (CurrencyPanel* coins = coinsPanel.Get()) coins->Redraw();
 
@@ -140,14 +142,19 @@ void UIStore::OnProductClicked(int productId) {
         // Choosing the boat already in use changes nothing (and rebuilds nothing).
         if (!selected || selected->id != productId) StoreController::SelectProduct(tab, productId);
     } else if (StoreController::TryUnlock(tab, productId)) {
-        AudioController::PlaySound(AudioController::Sounds().coin);
+        AudioController::PlaySound(AudioController::Sounds().purchase);
+        ShowMessage("");
         Engine::Journal::Record("store", {{"tab", ToString(tab)}, {"product", product->name}, {"result", "bought"},
                                           {"price", product->price}, {"balance", CurrenciesController::Get(CurrencyType::Coins)}});
         StoreController::SelectProduct(tab, productId);
     } else {
+        const int balance = CurrenciesController::Get(CurrencyType::Coins);
         Engine::Journal::Record("store", {{"tab", ToString(tab)}, {"product", product->name}, {"result", "refused"},
-                                          {"price", product->price}, {"balance", CurrenciesController::Get(CurrencyType::Coins)}});
+                                          {"price", product->price}, {"balance", balance}});
+        AudioController::PlaySound(AudioController::Sounds().refused);
         Shake(*tile);
+        ShakeBalance();
+        ShowMessage(RefusalMessage(product->price, balance));
     }
     Refresh();
 }
@@ -257,6 +264,50 @@ void UIStore::Refresh() {
         }
         if (UI::Text* name = previewName.Get()) name->text = selected->name;
     }
+}
+
+std::string UIStore::RefusalMessage(int price, int balance) {
+    const int missing = std::max(price - balance, 0);
+    return "Not enough coins: " + std::to_string(missing) + " more needed";
+}
+
+std::string UIStore::Message() const {
+    const UI::Text* t = messageText.Get();
+    return t && t->gameObject().ActiveSelf() ? t->text : std::string();
+}
+
+void UIStore::ShowMessage(const std::string& text) {
+    messageTimer_.Kill();
+    UI::Text* t = messageText.Get();
+    if (!t) return;
+    t->text = text;
+    t->color = refusedColor;
+    t->gameObject().SetActive(!text.empty());
+    if (text.empty()) return;
+    TweenExtensions::SetScale(t->transform(), 0.0f);
+    TweenExtensions::Pop(t->transform(), 0.0f, 0.2f);
+    Handle<UI::Text> label(t);
+    messageTimer_ = Tween::DelayedCall(MESSAGE_SECONDS, [label] {
+                        if (UI::Text* l = label.Get()) l->gameObject().SetActive(false);
+                    }).SetOwner(*this);
+}
+
+void UIStore::ShakeBalance() {
+    CurrencyPanel* coins = coinsPanel.Get();
+    auto* rect = coins ? coins->GetComponent<UI::RectTransform>() : nullptr;
+    if (!rect) return;
+    balanceShake_.Kill();
+    if (!balanceHomeKnown_) balanceHome_ = rect->anchoredPosition;  // a shake cut short is not home
+    balanceHomeKnown_ = true;
+    Handle<UI::RectTransform> r(rect);
+    const Vector2 home = balanceHome_;
+    balanceShake_ = Tween::DoFloat(0.0f, 1.0f, SHAKE_SECONDS, [r, home](float t) {
+                        if (r) r->anchoredPosition = {home.x + std::sin(t * 3.14159265f * 6.0f) * SHAKE_PIXELS * (1.0f - t), home.y};
+                    })
+                        .SetOwner(*rect)
+                        .OnComplete([r, home] {
+                            if (r) r->anchoredPosition = home;
+                        });
 }
 
 void UIStore::Shake(Tile& tile) {

@@ -26,8 +26,8 @@ using Platform::TemplateCore::AudioController;
 TEST(MainMenu, LabelPopsThenPulsesAtItsOwnPaceWhateverTheTimeScale) {
     PagesWorld w;
     ASSERT_TRUE(w.Shown<UIMainMenu>());
-    // Shown during the first frame; the pop peaks at 0.35 s and settles at 0.55 s.
-    w.Run(0.35f - FRAME);
+    // Shown during the first frame; the pop peaks 0.35 s later and settles at 0.55 s.
+    w.Run(0.35f);
     EXPECT_NEAR(w.ScaleOf("TapToPlayText"), 1.2f, 0.02f) << "the label overshoots to 1.2";
     w.Run(0.2f);
     EXPECT_NEAR(w.ScaleOf("TapToPlayText"), 1.0f, 0.01f);
