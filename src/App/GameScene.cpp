@@ -23,6 +23,7 @@
 #include "Platform/Render/Camera.h"
 #include "Platform/Render/Palette.h"
 #include "Platform/Render/SpriteRenderer.h"
+#include "Platform/TemplateCore/BackgroundAudio.h"
 #include "Platform/TemplateCore/CurrenciesController.h"
 #include "Platform/TemplateCore/CurrencyPanel.h"
 #include "Platform/TemplateCore/FloatingCloud.h"
@@ -480,6 +481,7 @@ void GameScene::BuildGameScene(Kestrel::CoveRun::LevelsDatabase* database) {
     level->boatLayer = GameLayers::BoatMask();
     level->startPointLayer = GameLayers::StartPointMask();
     holder->AddComponent<TemplateCore::CurrenciesController>();
+    holder->AddComponent<TemplateCore::BackgroundAudio>();
     auto* store = holder->AddComponent<TemplateCore::StoreController>();
     store->SetTabs({BoatsTab()});
 }

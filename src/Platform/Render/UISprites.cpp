@@ -329,11 +329,13 @@ void RockIcon(const Args& a) {
     const float r = a.Side() * 0.5f;
     Outlined(a, [&](float grow, Color colour) {
         const float g = 1.0f + grow;
-        const Vector2 pts[7] = {c + Vector2{-r * 0.78f, r * 0.35f} * g, c + Vector2{-r * 0.5f, -r * 0.3f} * g,
-                                c + Vector2{-r * 0.15f, -r * 0.62f} * g, c + Vector2{r * 0.25f, -r * 0.4f} * g,
-                                c + Vector2{r * 0.45f, -r * 0.55f} * g, c + Vector2{r * 0.8f, r * 0.1f} * g,
-                                c + Vector2{r * 0.7f, r * 0.35f} * g};
+        const Vector2 pts[7] = {c + Vector2{-r * 0.72f, r * 0.42f} * g, c + Vector2{-r * 0.5f, -r * 0.25f} * g,
+                                c + Vector2{-r * 0.12f, -r * 0.8f} * g, c + Vector2{r * 0.2f, -r * 0.45f} * g,
+                                c + Vector2{r * 0.42f, -r * 0.62f} * g, c + Vector2{r * 0.74f, r * 0.1f} * g,
+                                c + Vector2{r * 0.66f, r * 0.42f} * g};
         a.b.Polygon(pts, colour);
+        // A crack down its face.
+        if (grow == 0.0f) a.b.Line(c + Vector2{-r * 0.1f, -r * 0.6f}, c + Vector2{r * 0.05f, r * 0.1f}, r * 0.08f, Shadow(a, 0.45f));
         a.b.Capsule(c + Vector2{-r * 0.85f, r * 0.62f}, c + Vector2{r * 0.85f, r * 0.62f}, r * (0.08f + grow * 0.5f), colour);
     });
 }
