@@ -2,7 +2,7 @@
 
 #include "App/GameTemplates.h"
 #include "App/OnFireCanvasBuilder.h"
-#include "App/UiBuilder.h"
+#include "Platform/UI/UiBuilder.h"
 #include "Brio/Scripts/AdsBreak.h"
 #include "Brio/Scripts/AdsManager.h"
 #include "Brio/Scripts/AnalyticsManager.h"
@@ -53,6 +53,8 @@
 #include "UI/UITutorialHand.h"
 
 namespace App {
+
+namespace UiBuilder = Platform::UI::UiBuilder;
 
 using namespace Platform;
 using Engine::Color;

@@ -18,6 +18,7 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
+#include "Platform/UI/UiBuilder.h"
 
 namespace Platform::TemplateCore {
 
@@ -27,38 +28,19 @@ using Engine::Vector2;
 
 namespace {
 
-UI::RectTransform* Place(GameObject* go, Vector2 anchor, Vector2 position, Vector2 size) {
-    auto* r = go->GetComponent<UI::RectTransform>();
-    if (!r) r = go->AddComponent<UI::RectTransform>();
-    r->anchorMin = anchor;
-    r->anchorMax = anchor;
-    r->anchoredPosition = position;
-    r->sizeDelta = size;
-    return r;
-}
+using UI::UiBuilder::Anchor;
 
-UI::Text* MakeText(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position, Vector2 size,
-                   float fontSize, Engine::Color color) {
-    GameObject* go = GameObject::Create(name, parent);
-    Place(go, anchor, position, size);
-    auto* t = go->AddComponent<UI::Text>();
-    t->fontSize = fontSize;
-    t->bold = true;
-    t->color = color;
-    t->alignment = UI::TextAnchor::MiddleCenter;
-    t->raycastTarget = false;
+// A tile's text: bold, centred, on one line.
+UI::Text* TileText(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position, Vector2 size, float fontSize,
+                   Engine::Color color) {
+    UI::Text* t = UI::UiBuilder::Label(name, parent, Anchor::At(anchor.x, anchor.y), position, size, "", fontSize, color);
     t->wrap = false;
     return t;
 }
 
-UI::Image* MakeImage(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position, Vector2 size,
+UI::Image* TileImage(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position, Vector2 size,
                      const std::string& sprite) {
-    GameObject* go = GameObject::Create(name, parent);
-    Place(go, anchor, position, size);
-    auto* image = go->AddComponent<UI::Image>();
-    image->sprite = sprite;
-    image->raycastTarget = false;
-    return image;
+    return UI::UiBuilder::MakeImage(name, parent, Anchor::At(anchor.x, anchor.y), position, size, sprite, Engine::Color::White());
 }
 
 }  // namespace
@@ -203,11 +185,9 @@ void UIStore::BuildTiles() {
         tile.productId = product.id;
         tile.index = i;
         tile.homePosition = home;
-        GameObject* go = GameObject::Create("StoreTile" + std::to_string(i), parent);
-        Place(go, {0.5f, 1.0f}, home, tileSize);
-        auto* background = go->AddComponent<UI::Image>();
-        background->sprite = "RoundedRect";
-        background->color = tileColor;
+        UI::Image* background = UI::UiBuilder::MakeImage("StoreTile" + std::to_string(i), parent, Anchor::At(0.5f, 1.0f), home, tileSize,
+                                                         "RoundedRect", tileColor, true);
+        GameObject* go = &background->gameObject();
         auto* button = go->AddComponent<UI::Button>();
         button->targetGraphic = background;
         const int id = product.id;
@@ -216,13 +196,13 @@ void UIStore::BuildTiles() {
         });
         tile.object = go;
         tile.background = background;
-        tile.preview = MakeImage("Preview", go, {0.5f, 0.5f}, {0, 40}, {tileSize.x * 0.62f, tileSize.x * 0.62f},
+        tile.preview = TileImage("Preview", go, {0.5f, 0.5f}, {0, 40}, {tileSize.x * 0.62f, tileSize.x * 0.62f},
                                  previewSprite);
         tile.preview->color = PreviewColor(i);
-        tile.nameText = MakeText("Name", go, {0.5f, 0.0f}, {0, 92}, {tileSize.x - 20, 50}, 38, textColor);
+        tile.nameText = TileText("Name", go, {0.5f, 0.0f}, {0, 92}, {tileSize.x - 20, 50}, 38, textColor);
         tile.nameText->text = product.name;
-        tile.priceText = MakeText("Price", go, {0.5f, 0.0f}, {16, 40}, {tileSize.x - 60, 50}, 38, textColor);
-        tile.priceIcon = MakeImage("PriceIcon", go, {0.5f, 0.0f}, {-70, 40}, {44, 44}, "Coin");
+        tile.priceText = TileText("Price", go, {0.5f, 0.0f}, {16, 40}, {tileSize.x - 60, 50}, 38, textColor);
+        tile.priceIcon = TileImage("PriceIcon", go, {0.5f, 0.0f}, {-70, 40}, {44, 44}, "Coin");
         tiles_.push_back(std::move(tile));
     }
 }
