@@ -42,11 +42,15 @@ def figures(raw: bytes) -> dict:
         loud += db > SILENT_DBFS
     peak = max((abs(v) for v in samples), default=0)
     clipped = sum(1 for v in samples if v >= 32767 or v <= -32768)
+    first = next((i for i, db in enumerate(levels) if db > SILENT_DBFS), None)
+    last_silent = max((i for i, db in enumerate(levels) if db <= SILENT_DBFS), default=None)
     levels.sort()
     return {
         "seconds": round(len(samples) / CHANNELS / RATE, 2),
         "windows": windows,
         "not_silent_share": round(loud / windows, 4) if windows else 0.0,
+        "first_sound_at_seconds": round(first / 10, 1) if first is not None else None,
+        "last_silent_window_at_seconds": round(last_silent / 10, 1) if last_silent is not None else None,
         "quietest_window_dbfs": round(levels[0], 1) if levels else None,
         "median_window_dbfs": round(levels[len(levels) // 2], 1) if levels else None,
         "peak_dbfs": round(20 * math.log10(peak / 32768.0), 2) if peak else None,

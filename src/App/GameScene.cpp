@@ -95,6 +95,10 @@ void BuildStartupScene() {
     auto settings = std::make_shared<Kestrel::ProjectInitSettings>();
     settings->coreModules.push_back(std::make_shared<Kestrel::LoadingScreenInitModule>());
     initialiser->initSettings = std::move(settings);
+    // The music and the sea start under the loading screen and play on through the game.
+    GameObject* audio = GameObject::Create("BackgroundAudio");
+    audio->AddComponent<TemplateCore::BackgroundAudio>();
+    GameObject::DontDestroyOnLoad(audio);
     ::AdsBreak::Build();  // the ad-break overlay survives into the game scene
     OnFireCanvasBuilder::Build();  // so does the on-fire alert
 }
@@ -385,7 +389,7 @@ void BuildStorePage(GameObject* uiRoot) {
     page->previewImage = UiBuilder::MakeImage("StorePreview", panel, Anchor::At(0.5f, 1.0f), {0, -380}, {380, 380}, "Boat", Color::White());
     page->previewName = UiBuilder::Label("StorePreviewName", panel, Anchor::At(0.5f, 1.0f), {0, -610}, {700, 90}, "", 64, Ui("textDark"));
 
-    UI::Text* message = UiBuilder::Label("StoreMessage", panel, Anchor::At(0.5f, 0.0f), {0, 95}, {900, 80}, "", 48, Ui("danger"));
+    UI::Text* message = UiBuilder::Label("StoreMessage", panel, Anchor::At(0.5f, 0.0f), {0, 95}, {900, 80}, "", 40, Ui("danger"));
     message->wrap = false;
     message->gameObject().SetActive(false);
     page->messageText = message;
@@ -483,7 +487,6 @@ void GameScene::BuildGameScene(Kestrel::CoveRun::LevelsDatabase* database) {
     level->boatLayer = GameLayers::BoatMask();
     level->startPointLayer = GameLayers::StartPointMask();
     holder->AddComponent<TemplateCore::CurrenciesController>();
-    holder->AddComponent<TemplateCore::BackgroundAudio>();
     auto* store = holder->AddComponent<TemplateCore::StoreController>();
     store->SetTabs({BoatsTab()});
 }

@@ -95,7 +95,8 @@ Platform::Engine::Routine WaitingTimerBehaviour::Countdown() {
         if (!warned && ShareLeft() < WARNING_SHARE) {
             warned = true;
             using Platform::TemplateCore::AudioController;
-            AudioController::PlaySound(AudioController::Sounds().timerWarning, 0.8f, 1.0f);
+            // Swimmers that reach their last quarter together warn once.
+            AudioController::PlaySound(AudioController::Sounds().timerWarning, 0.8f, 1.0f, 0.25f);
         }
         timeLeft -= Platform::Engine::Time::DeltaTime();
         co_await Platform::Engine::NextFrame{};

@@ -247,7 +247,7 @@ void DrawTug(const Ctx& ctx, const BoatColours& c, float w, float l) {
     ShapeBatch& b = ctx.batch;
     const auto outline = BoatOutlines(BoatDesign::Tug, w, l)[0];
     const auto body = PaintHull(b, c, outline, w, l);
-    const auto deckPts = Scaled(outline, 0.74f, 0.84f, {0, 0.04f * l});
+    const auto deckPts = Scaled(outline, 0.6f, 0.78f, {0, 0.04f * l});
     b.PolygonGradient(deckPts, {0, 0}, Lighten(c.deck, 0.1f), Shade(c.deck, 0.1f));
     // Tyre fenders all round.
     for (std::size_t k = 3; k < outline.size(); k += 5) b.Ring(outline[k] * 0.97f, w * 0.055f, w * 0.035f, c.dark);

@@ -196,7 +196,7 @@ void UIStore::BuildTiles() {
         });
         tile.object = go;
         tile.background = background;
-        tile.preview = TileImage("Preview", go, {0.5f, 0.5f}, {0, 40}, {tileSize.x * 0.62f, tileSize.x * 0.62f},
+        tile.preview = TileImage("Preview", go, {0.5f, 0.5f}, {0, 44}, {tileSize.x * 0.8f, tileSize.x * 0.8f},
                                  previewSprite);
         tile.preview->color = PreviewColor(i);
         tile.nameText = TileText("Name", go, {0.5f, 0.0f}, {0, 92}, {tileSize.x - 20, 50}, 38, textColor);

@@ -57,7 +57,7 @@ TEST(MainMenu, HidingDropsTheLabelAtOnceSlidesTheButtonsAndClosesAfterHalfASecon
     EXPECT_EQ(w.CountPage("page_hidden", "UIMainMenu"), 0);
 
     ASSERT_TRUE(w.RunUntil([&] { return !w.Shown<UIMainMenu>(); }, 1.0f));
-    EXPECT_NEAR(w.Now() - hiddenAt, 0.55, 1.5 * FRAME) << "the page reports closed 0.55 s after the hide";
+    EXPECT_NEAR(w.Now() - hiddenAt, 0.55, 1e-3) << "the page reports closed 0.55 s after the hide, not a frame sooner";
     EXPECT_EQ(w.CountPage("page_hidden", "UIMainMenu"), 1);
     w.Run(0.3f);
     auto* store = w.FindComponent<Kestrel::UIMainMenuButton>("StoreButton");
