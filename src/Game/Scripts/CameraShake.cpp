@@ -10,7 +10,6 @@
 namespace Kestrel::CoveRun {
 
 using Platform::Engine::Handle;
-using Platform::Engine::Vector3;
 
 namespace {
 Handle<CameraShake>& Current() {

@@ -174,7 +174,7 @@ void Outboard(ShapeBatch& b, const BoatColours& c, float x, float y, float w, fl
 // The painted hull: a dark rim, then the hull's colour lit from the port bow.
 std::vector<Vector2> PaintHull(ShapeBatch& b, const BoatColours& c, const std::vector<Vector2>& outline, float w, float l) {
     b.Polygon(outline, c.rim);
-    const auto body = Scaled(outline, 0.86f, 0.93f, {0, 0.02f * l});
+    std::vector<Vector2> body = Scaled(outline, 0.86f, 0.93f, {0, 0.02f * l});
     b.PolygonGradient(body, {-w * 0.12f, -l * 0.1f}, Lighten(c.hull, 0.3f), c.hull);
     return body;
 }
