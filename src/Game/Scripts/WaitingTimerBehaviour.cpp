@@ -95,8 +95,14 @@ Platform::Engine::Routine WaitingTimerBehaviour::Countdown() {
         if (!warned && ShareLeft() < WARNING_SHARE) {
             warned = true;
             using Platform::TemplateCore::AudioController;
-            // Swimmers that reach their last quarter together warn once.
-            AudioController::PlaySound(AudioController::Sounds().timerWarning, 0.8f, 1.0f, 0.25f);
+            // Swimmers that reach their last quarter in the same frame warn once: a timer that
+            // still lives warned in this very frame.
+            static Platform::Engine::Handle<WaitingTimerBehaviour> lastWarner;
+            static long long lastWarningFrame = -1;
+            const long long frame = Platform::Engine::Time::FrameCount();
+            if (!lastWarner || lastWarningFrame != frame) AudioController::PlaySound(AudioController::Sounds().timerWarning, 0.8f, 1.0f);
+            lastWarner = Platform::Engine::Handle<WaitingTimerBehaviour>(this);
+            lastWarningFrame = frame;
         }
         timeLeft -= Platform::Engine::Time::DeltaTime();
         co_await Platform::Engine::NextFrame{};
