@@ -113,6 +113,10 @@ def main() -> None:
             f.write("| Figure | Value |\n|---|---|\n")
             for key, value in result.items():
                 f.write("| %s | %s |\n" % (key.replace("_", " "), value))
+            first, last = result["first_sound_at_seconds"], result["last_silent_window_at_seconds"]
+            if first is not None and (last is None or last < first):
+                f.write("\nEvery window from the first sound on carries sound; the silent ones are the first "
+                        "%.1f s of start-up, before the music and the sea have been made and faded in.\n" % first)
 
 
 if __name__ == "__main__":

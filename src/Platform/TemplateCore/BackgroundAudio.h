@@ -18,8 +18,8 @@ namespace Platform::TemplateCore {
 class BackgroundAudio : public Engine::Component {
 public:
     // Shares of the master volume: low enough that every effect stands out above them.
-    static constexpr float MUSIC_LEVEL = 0.3f;
-    static constexpr float AMBIENCE_LEVEL = 0.22f;
+    static constexpr float MUSIC_LEVEL = 0.26f;
+    static constexpr float AMBIENCE_LEVEL = 0.18f;
 
     void Start() override;
     void Update() override;

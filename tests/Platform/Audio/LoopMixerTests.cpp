@@ -101,16 +101,16 @@ TEST(LoopMixer, TheMasterVolumeAndTheLevelsGlideAndAnEmptyTrackOnlyKeepsItsLevel
 }
 
 TEST(LoopMixer, TheGamesLoopsMixedUnderFullScaleEffectsLeaveHeadroom) {
-    // Music and sea at their game levels, at the output's rate, never reach full scale between
+    // Music and sea at their game levels (BackgroundAudio's), at the output's rate, never reach full scale between
     // them: an effect at its peak on top still has room.
     LoopMixer mixer(44100);
     mixer.SetClip(LoopTrack::Music, *ClipSynthesizer::MakeLoop("music"));
     mixer.SetClip(LoopTrack::Ambience, *ClipSynthesizer::MakeLoop("ambience"));
-    mixer.SetLevel(LoopTrack::Music, 0.3f);
-    mixer.SetLevel(LoopTrack::Ambience, 0.22f);
+    mixer.SetLevel(LoopTrack::Music, 0.26f);
+    mixer.SetLevel(LoopTrack::Ambience, 0.18f);
     std::vector<float> out(44100 * 2 * 4, 0.0f);  // four seconds, stereo
     mixer.MixInto(out.data(), 44100 * 4, 2);
-    EXPECT_LT(Peak(out), 0.3f * 0.8f + 0.22f * 0.8f + 1e-4f);
+    EXPECT_LT(Peak(out), 0.26f * 0.8f + 0.18f * 0.8f + 1e-4f);
     EXPECT_GT(Peak(out), 0.2f);
     EXPECT_EQ(out[0], out[1]) << "both channels carry the loops alike";
 }
