@@ -2,8 +2,9 @@
 # Installs what is needed, builds, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-BUILD_DIR=${BUILD_DIR:-build} bash scripts/build.sh "$@"
+bash scripts/install-deps.sh --test
+# The tests and benchmarks are on whatever an earlier play-only build configured.
+BUILD_DIR=${BUILD_DIR:-build} bash scripts/build.sh -DCOVERUN_BUILD_TESTS=ON -DCOVERUN_BUILD_BENCH=ON "$@"
 # The window tests need a display: without one, a private X server stands in
 # (COVERUN_NO_XVFB=1 leaves them skipped, as the sanitizer pass does).
 run=()

@@ -4,6 +4,9 @@
 #                   sound and vibration off, the store refusing a boat it cannot pay for
 #   restart.jsonl   the next run: the toggles are remembered
 #   buy-boat.jsonl  with 1000 coins in the save: a boat bought in the store sails the level
+#   loss-reasons.jsonl  a fresh player: the boat hits a rock (the sinking, the rock marked, the
+#                   loss page saying why), retries (the page gone before the ad break), then lets
+#                   the swimmers' time run out (red timer bars, the swimmer marked, the reason)
 # Usage: take-screenshots.sh [path/to/coverun]  (default: build/coverun)
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,6 +23,8 @@ save["objects"]["currency:0"]["value"] = 1000
 json.dump(save, open(sys.argv[1], "w"), indent=2)
 PY
 "$game" --headless --seed 1 --seconds 10 --data-dir "$data" --script buy-boat.jsonl --journal "$data/buy-boat.jsonl"
+rm -rf "$data"/*
+"$game" --headless --seed 1 --seconds 40 --data-dir "$data" --script loss-reasons.jsonl --journal "$data/loss-reasons.jsonl"
 # The on-fire alert of both types and the ad break, drawn over the game by the tests' harness
 # (real hub store, icons from a loopback devserver): onfire-alert-games.png,
 # onfire-alert-tasks.png, ads-break.png. Skipped when the test binary is not built.

@@ -2,7 +2,7 @@
 
 #include "App/GameTemplates.h"
 #include "App/OnFireCanvasBuilder.h"
-#include "App/UiBuilder.h"
+#include "Platform/UI/UiBuilder.h"
 #include "Brio/Scripts/AdsBreak.h"
 #include "Brio/Scripts/AdsManager.h"
 #include "Brio/Scripts/AnalyticsManager.h"
@@ -10,7 +10,9 @@
 #include "Brio/Scripts/HubloDataManager.h"
 #include "Controllers/GameController.h"
 #include "Controllers/LevelController.h"
+#include "CameraShake.h"
 #include "GameLayers.h"
+#include "LevelFailure.h"
 #include "Kestrel Core/Modules/Initialiser/Scripts/Initialiser.h"
 #include "Kestrel Core/Modules/Initialiser/Scripts/LoadingScreenInitModule.h"
 #include "Platform/Application/BuildSettings.h"
@@ -20,6 +22,8 @@
 #include "Platform/Physics/BoxCollider.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Render/Palette.h"
+#include "Platform/Render/SpriteRenderer.h"
+#include "Platform/TemplateCore/BackgroundAudio.h"
 #include "Platform/TemplateCore/CurrenciesController.h"
 #include "Platform/TemplateCore/CurrencyPanel.h"
 #include "Platform/TemplateCore/FloatingCloud.h"
@@ -51,6 +55,8 @@
 #include "UI/UITutorialHand.h"
 
 namespace App {
+
+namespace UiBuilder = Platform::UI::UiBuilder;
 
 using namespace Platform;
 using Engine::Color;
@@ -91,6 +97,10 @@ void BuildStartupScene() {
     auto settings = std::make_shared<Kestrel::ProjectInitSettings>();
     settings->coreModules.push_back(std::make_shared<Kestrel::LoadingScreenInitModule>());
     initialiser->initSettings = std::move(settings);
+    // The music and the sea start under the loading screen and play on through the game.
+    GameObject* audio = GameObject::Create("BackgroundAudio");
+    audio->AddComponent<TemplateCore::BackgroundAudio>();
+    GameObject::DontDestroyOnLoad(audio);
     ::AdsBreak::Build();  // the ad-break overlay survives into the game scene
     OnFireCanvasBuilder::Build();  // so does the on-fire alert
 }
@@ -244,6 +254,17 @@ void BuildGamePage(GameObject* uiRoot) {
 
 // The panel both end-of-level pages share: a backdrop button, an outline and an inside that
 // unroll from the top, and the content shown once the outline is full.
+//
+// Both pages use one frame so that a reflex tap means the same on either: the screen's centre
+// holds no video button on either page (on the win page it is backdrop, which continues; on the
+// loss page it is TRY AGAIN), and each page's one video button (GET x2, SKIP LEVEL) sits in the
+// same rect near the panel's foot, well apart from the centre. Reference pixels, y up.
+constexpr Engine::Vector2 END_PANEL_SIZE{860, 1140};
+constexpr Engine::Vector2 END_PANEL_OFFSET{0, 80};     // the panel's centre above the screen's
+constexpr Engine::Vector2 VIDEO_BUTTON_PLACE{0, 220};  // from the panel's foot
+constexpr Engine::Vector2 VIDEO_BUTTON_SIZE{520, 160};
+constexpr float HINT_HEIGHT = 380;                     // the continue hint, from the screen's foot
+
 struct EndPanel {
     UI::Button* backdrop;
     UI::Image* outline;
@@ -251,18 +272,30 @@ struct EndPanel {
     GameObject* content;
 };
 
-EndPanel BuildEndPanel(GameObject* page, const std::string& prefix, Engine::Vector2 size) {
+EndPanel BuildEndPanel(GameObject* page, const std::string& prefix) {
     EndPanel p{};
     UI::Image* fade = UiBuilder::MakeImage("BlackFade", page, Anchor::Fill(), {0, 0}, {0, 0}, "Solid", WithAlpha(Ui("backdrop"), 0.0f), true);
     p.backdrop = fade->gameObject().AddComponent<UI::Button>();
     p.backdrop->transition = UI::Button::Transition::None;
-    GameObject* frame = UiBuilder::Element(prefix + "Content", page, Anchor::Center(), {0, 80}, size);
+    GameObject* frame = UiBuilder::Element(prefix + "Content", page, Anchor::Center(), END_PANEL_OFFSET, END_PANEL_SIZE);
     p.outline = UiBuilder::MakeImage(prefix + "Outline", frame, Anchor::Fill(), {0, 0}, {28, 28}, "Panel", Ui("panelEdge"));
     UiBuilder::FillFromTop(p.outline);
     p.inside = UiBuilder::MakeImage(prefix + "Inside", frame, Anchor::Fill(), {0, 0}, {0, 0}, "Panel", Ui("panel"));
     UiBuilder::FillFromTop(p.inside);
     p.content = UiBuilder::Element(prefix + "Back", frame, Anchor::Fill(), {0, 0}, {0, 0});
     return p;
+}
+
+// The page's one video button, in the rect both result pages share.
+UI::Button* VideoButton(const std::string& name, GameObject* content, const std::string& caption) {
+    return UiBuilder::IconButton(name, content, Anchor::At(0.5f, 0.0f), VIDEO_BUTTON_PLACE, VIDEO_BUTTON_SIZE, "Button", Ui("button"),
+                                 "Video", caption);
+}
+
+UI::Text* ContinueHint(GameObject* page, const std::string& text) {
+    UI::Text* hint = UiBuilder::Label("TapToContinueText", page, Anchor::At(0.5f, 0.0f), {0, HINT_HEIGHT}, {900, 110}, text, 64, Ui("text"));
+    hint->wrap = false;
+    return hint;
 }
 
 // Hands the shared end panel to a result page; a tap on its backdrop declines the offer.
@@ -284,7 +317,7 @@ void BuildCompletePage(GameObject* uiRoot) {
     GameObject* complete = UiBuilder::Page("UIComplete", uiRoot, 40);
     auto* page = complete->AddComponent<UIComplete>();
     // A tap on the backdrop (once the hint is in) continues without the multiplier.
-    const EndPanel panel = WireEndPanel(page, BuildEndPanel(complete, "Complete", {860, 1000}));
+    const EndPanel panel = WireEndPanel(page, BuildEndPanel(complete, "Complete"));
 
     GameObject* content = panel.content;
     GameObject* rays = &UiBuilder::MakeImage("LevelCompleteRays", content, Anchor::At(0.5f, 1.0f), {0, -290}, {640, 640}, "Rays",
@@ -308,14 +341,10 @@ void BuildCompletePage(GameObject* uiRoot) {
     UiBuilder::MakeImage("CoinsRewardIcon", &coinsGroup->gameObject(), Anchor::At(0.0f, 0.5f), {70, 0}, {100, 100}, "Coin", Color::White());
     page->coinsText = UiBuilder::Label("CoinsRewardText", &coinsGroup->gameObject(), Anchor::Fill(), {50, 4}, {-130, 0}, "0", 76, Ui("textDark"));
 
-    page->getX3Button = UiBuilder::IconButton("GetX2Button", content, Anchor::At(0.5f, 0.0f), {0, 290}, {520, 160}, "Button", Ui("button"),
-                                              "Video", "GET x2");
-    page->replayButton = UiBuilder::IconButton("ReplayButton", content, Anchor::At(0.5f, 0.0f), {0, 110}, {360, 130}, "Pill",
+    page->getX3Button = VideoButton("GetX2Button", content, "GET x2");
+    page->replayButton = UiBuilder::IconButton("ReplayButton", content, Anchor::At(0.5f, 0.0f), {0, 75}, {340, 110}, "Pill",
                                                Ui("buttonAlt"), "Undo", "REPLAY");
-
-    UI::Text* hint = UiBuilder::Label("TapToContinueText", complete, Anchor::At(0.5f, 0.0f), {0, 470}, {900, 110}, "TAP TO CONTINUE", 64, Ui("text"));
-    hint->wrap = false;
-    page->tapToContinueText = hint;
+    page->tapToContinueText = ContinueHint(complete, "TAP TO CONTINUE");
 
     // The balance the flying coins go to.
     GameObject* balance = UiBuilder::Panel("CompleteCoinsPanel", complete, Anchor::At(1.0f, 1.0f), {-200, -130}, {300, 110},
@@ -330,20 +359,23 @@ void BuildGameOverPage(GameObject* uiRoot) {
     using namespace Kestrel;
     GameObject* over = UiBuilder::Page("UIGameOver", uiRoot, 40);
     auto* page = over->AddComponent<UIGameOver>();
-    const EndPanel panel = WireEndPanel(page, BuildEndPanel(over, "GameOver", {860, 900}));
+    const EndPanel panel = WireEndPanel(page, BuildEndPanel(over, "GameOver"));
 
     GameObject* content = panel.content;
     UiBuilder::Label("GameOverTitle", content, Anchor::At(0.5f, 1.0f), {0, -110}, {800, 120}, "LEVEL FAILED", 80, Ui("textDark"));
-    UI::Image* badge = UiBuilder::MakeImage("GameOverBadge", content, Anchor::At(0.5f, 1.0f), {0, -330}, {220, 220}, "Circle", Ui("danger"));
-    UiBuilder::MakeImage("GameOverCross", &badge->gameObject(), Anchor::Center(), {0, 0}, {120, 120}, "Cross", Color::White());
-    page->skipButton = UiBuilder::IconButton("SkipLevelButton", content, Anchor::At(0.5f, 0.0f), {0, 290}, {560, 160}, "Button",
-                                             Ui("button"), "Video", "SKIP LEVEL");
-    page->noThanksButton = UiBuilder::IconButton("NoThanksButton", content, Anchor::At(0.5f, 0.0f), {0, 110}, {400, 130}, "Pill",
+    // What went wrong: an icon for the reason and a line that says it.
+    UI::Image* badge = UiBuilder::MakeImage("GameOverBadge", content, Anchor::At(0.5f, 1.0f), {0, -285}, {180, 180}, "Circle", Ui("danger"));
+    page->reasonIcon = UiBuilder::MakeImage("GameOverReasonIcon", &badge->gameObject(), Anchor::Center(), {0, 0}, {120, 120}, "Cross",
+                                            Color::White());
+    UI::Text* reason = UiBuilder::Label("GameOverReason", content, Anchor::At(0.5f, 1.0f), {0, -440}, {800, 100}, "", 60, Ui("textDark"));
+    reason->wrap = false;
+    page->reasonText = reason;
+    // Trying again is where the win page's continue tap lands: the screen's centre.
+    const float centreFromTop = END_PANEL_SIZE.y * 0.5f + END_PANEL_OFFSET.y;
+    page->noThanksButton = UiBuilder::IconButton("NoThanksButton", content, Anchor::At(0.5f, 1.0f), {0, -centreFromTop}, {620, 190}, "Pill",
                                                  Ui("buttonAlt"), "Undo", "TRY AGAIN");
-
-    UI::Text* hint = UiBuilder::Label("TapToContinueText", over, Anchor::At(0.5f, 0.0f), {0, 470}, {900, 110}, "TAP TO CONTINUE", 64, Ui("text"));
-    hint->wrap = false;
-    page->tapToContinueText = hint;
+    page->skipButton = VideoButton("SkipLevelButton", content, "SKIP LEVEL");
+    page->tapToContinueText = ContinueHint(over, "TAP TO TRY AGAIN");
 }
 
 void BuildStorePage(GameObject* uiRoot) {
@@ -369,6 +401,11 @@ void BuildStorePage(GameObject* uiRoot) {
     UiBuilder::MakeImage("StorePreviewGlow", panel, Anchor::At(0.5f, 1.0f), {0, -380}, {520, 520}, "Glow", WithAlpha(Ui("accent"), 0.6f));
     page->previewImage = UiBuilder::MakeImage("StorePreview", panel, Anchor::At(0.5f, 1.0f), {0, -380}, {380, 380}, "Boat", Color::White());
     page->previewName = UiBuilder::Label("StorePreviewName", panel, Anchor::At(0.5f, 1.0f), {0, -610}, {700, 90}, "", 64, Ui("textDark"));
+
+    UI::Text* message = UiBuilder::Label("StoreMessage", panel, Anchor::At(0.5f, 0.0f), {0, 95}, {900, 80}, "", 40, Ui("danger"));
+    message->wrap = false;
+    message->gameObject().SetActive(false);
+    page->messageText = message;
 
     GameObject* grid = UiBuilder::Element("StoreGrid", panel, Anchor::At(0.5f, 1.0f), {0, -690}, {900, 700}, {0.5f, 1.0f});
     page->productsGrid = grid->GetComponent<UI::RectTransform>();
@@ -424,6 +461,7 @@ void GameScene::BuildGameScene(Kestrel::CoveRun::LevelsDatabase* database) {
     auto* camera = cameraObject->AddComponent<Render::Camera>();
     camera->SetOrthographicSize(CAMERA_ORTHOGRAPHIC_SIZE);
     camera->SetScreenSize(UI::Canvas::ViewportSize());
+    cameraObject->AddComponent<CameraShake>();
 
     // The sea: what the finger draws on.
     GameObject* sea = GameObject::Create("Sea");
@@ -439,6 +477,14 @@ void GameScene::BuildGameScene(Kestrel::CoveRun::LevelsDatabase* database) {
     AddPool("MovingObstacle", "MovingObstacle", 4);
     AddPool("MovingObstaclePathRenderer", "MovingObstaclePathRenderer", 4);
     AddPool("CoinPickUpParticle", "CoinPickUpParticle", 6);
+
+    // Points at the swimmer or obstacle that lost the level.
+    GameObject* marker = GameObject::Create("FaultMarker");
+    auto* markerSprite = marker->AddComponent<Render::SpriteRenderer>();
+    markerSprite->art = "FaultMarker";
+    markerSprite->size = {2.2f, 2.2f};
+    markerSprite->sortingOrder = 4;
+    marker->AddComponent<FaultMarker>();
 
     GameObject* ui = GameObject::Create("UI");
     auto* uiController = ui->AddComponent<TemplateCore::UIController>();

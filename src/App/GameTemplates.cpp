@@ -357,6 +357,10 @@ GameObject* MakeBoat(const BoatSkin& skin) {
     GameObject* wake = Child(hull, "Wake", {0.0f, 0.0f, -HULL_SIZE.z * 0.5f});
     Particles(wake, "Wake", Platform::Render::ParticleSystem::Kind::Continuous);
     wake->SetActive(false);
+    GameObject* splash = Child(hull, "SinkSplash", {0.0f, 0.0f, HULL_SIZE.z * 0.35f});
+    Particles(splash, "Splash", Platform::Render::ParticleSystem::Kind::Burst)->sortingOrder = 4;
+    splash->AddComponent<Kestrel::CoveRun::EffectAutoHide>()->seconds = SPLASH_SECONDS;
+    splash->SetActive(false);
 
     auto* boat = root->AddComponent<Kestrel::CoveRun::BoatBehaviour>();
     boat->movementSpeed = BOAT_MOVEMENT_SPEED;
@@ -366,6 +370,7 @@ GameObject* MakeBoat(const BoatSkin& skin) {
     boat->rotationPointerTransform = &pointer->GetTransform();
     boat->graphicsAnimator = animator;
     boat->particleRef = wake;
+    boat->sinkSplashObject = splash;
 
     hull->AddComponent<Kestrel::CoveRun::BoatCollisionDetector>()->boat = boat;
     return root;

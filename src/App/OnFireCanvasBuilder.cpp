@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "App/UiBuilder.h"
+#include "Platform/UI/UiBuilder.h"
 #include "Brio/Scripts/OnFireAlert.h"
 #include "Brio/Scripts/OnFireButton.h"
 #include "Brio/Scripts/OnFireImageLoader.h"
@@ -22,6 +22,8 @@
 #include "Platform/UI/VerticalLayoutGroup.h"
 
 namespace App {
+
+namespace UiBuilder = Platform::UI::UiBuilder;
 
 using Platform::Engine::Color;
 using Platform::Engine::GameObject;

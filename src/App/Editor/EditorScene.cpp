@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "App/GameTemplates.h"
-#include "App/UiBuilder.h"
+#include "Platform/UI/UiBuilder.h"
 #include "CharacterBehaviour.h"
 #include "LevelsSystem/EditorSceneScripts/CharacterSavableItem.h"
 #include "LevelsSystem/EditorSceneScripts/EditorSceneController.h"
@@ -31,6 +31,8 @@
 #include "Platform/UI/Text.h"
 
 namespace App::Editor {
+
+namespace UiBuilder = Platform::UI::UiBuilder;
 
 using Kestrel::CharacterSavableItem;
 using Kestrel::CharacterSave;

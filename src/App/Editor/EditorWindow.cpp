@@ -12,7 +12,7 @@
 #include "App/Editor/EditorScene.h"
 #include "App/Editor/LevelFileSession.h"
 #include "App/SimulationScene.h"
-#include "App/UiBuilder.h"
+#include "Platform/UI/UiBuilder.h"
 #include "LevelsSystem/LevelsFile.h"
 #include "Platform/Application/Display.h"
 #include "Platform/Application/Window.h"
@@ -25,6 +25,8 @@
 #include "Platform/UI/Text.h"
 
 namespace App::Editor {
+
+namespace UiBuilder = Platform::UI::UiBuilder;
 
 using Platform::Application::Display;
 using Platform::Application::Window;

@@ -11,6 +11,7 @@
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
 #include "Platform/UI/TextAnchor.h"
+#include "Platform/UI/UiBuilder.h"
 
 using Platform::Engine::Color;
 using Platform::Engine::GameObject;
@@ -21,33 +22,14 @@ namespace {
 
 constexpr int kSortingOrder = 950;  // over the pages and the banner, under the ad itself
 
-GameObject* Child(const std::string& name, GameObject* parent, Vector2 aMin, Vector2 aMax, Vector2 pos, Vector2 size) {
-    GameObject* go = GameObject::Create(name, parent);
-    auto* r = go->AddComponent<UI::RectTransform>();
-    r->anchorMin = aMin;
-    r->anchorMax = aMax;
-    r->anchoredPosition = pos;
-    r->sizeDelta = size;
-    return go;
-}
+using UI::UiBuilder::Anchor;
 
 UI::Image* Picture(const std::string& name, GameObject* parent, Vector2 pos, Vector2 size, const std::string& sprite, Color c) {
-    auto* img = Child(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size)->AddComponent<UI::Image>();
-    img->sprite = sprite;
-    img->color = c;
-    img->raycastTarget = false;
-    return img;
+    return UI::UiBuilder::MakeImage(name, parent, Anchor::Center(), pos, size, sprite, c);
 }
 
 void Caption(const std::string& name, GameObject* parent, Vector2 pos, const std::string& text, float size, Color c) {
-    auto* t = Child(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, {900, size * 1.6f})->AddComponent<UI::Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->color = c;
-    t->bold = true;
-    t->wrap = false;
-    t->alignment = UI::TextAnchor::MiddleCenter;
-    t->raycastTarget = false;
+    UI::UiBuilder::Label(name, parent, Anchor::Center(), pos, {900, size * 1.6f}, text, size, c)->wrap = false;
 }
 
 GameObject* Find() { return GameObject::FindIncludingInactive(AdsBreak::OBJECT_NAME); }
@@ -57,21 +39,10 @@ UI::Canvas* CanvasOf(GameObject* go) { return go ? go->GetComponent<UI::Canvas>(
 }  // namespace
 
 GameObject* AdsBreak::Build() {
-    GameObject* root = GameObject::Create(OBJECT_NAME);
-    auto* canvas = root->AddComponent<UI::Canvas>();
-    canvas->sortingOrder = kSortingOrder;
-    canvas->SetEnabled(false);
-    root->AddComponent<UI::GraphicRaycaster>();
-    root->AddComponent<UI::CanvasGroup>();
-    auto* r = root->AddComponent<UI::RectTransform>();
-    r->anchorMin = {0, 0};
-    r->anchorMax = {1, 1};
-    r->sizeDelta = {0, 0};
+    GameObject* root = UI::UiBuilder::Page(OBJECT_NAME, nullptr, kSortingOrder);
+    root->GetComponent<UI::Canvas>()->SetEnabled(false);
     // The dimmed screen takes every press: nothing in the game moves during the break.
-    auto* dim = Child("AdsBreakBackdrop", root, {0, 0}, {1, 1}, {0, 0}, {0, 0})->AddComponent<UI::Image>();
-    dim->sprite = "Backdrop";
-    dim->color = Color{0.03f, 0.06f, 0.12f, 0.82f};
-    dim->raycastTarget = true;
+    UI::UiBuilder::MakeImage("AdsBreakBackdrop", root, Anchor::Fill(), {0, 0}, {0, 0}, "Backdrop", Color{0.03f, 0.06f, 0.12f, 0.82f}, true);
     UI::Image* panel = Picture("AdsBreakPanel", root, {0, 40}, {820, 620}, "RoundedRect", Color{0.16f, 0.42f, 0.72f, 1});
     GameObject* p = &panel->gameObject();
     Picture("AdsBreakRays", p, {0, 110}, {520, 520}, "Rays", Color{1, 1, 1, 0.3f});

@@ -1,5 +1,6 @@
 #include "BoatBehaviour.h"
 
+#include "CameraShake.h"
 #include "Controllers/LevelController.h"
 #include "GameTuning.h"
 #include "Platform/Animator/Animator.h"
@@ -10,6 +11,7 @@
 #include "Platform/Engine/Time.h"
 #include "Platform/Engine/Transform.h"
 #include "Platform/Physics/Rigidbody.h"
+#include "Platform/TemplateCore/AudioController.h"
 #include "Platform/TemplateCore/Vibration.h"
 #include "StartPointBehaviour.h"
 #include "TrailBehaviour.h"
@@ -136,7 +138,16 @@ void BoatBehaviour::ResetPosition() {
 
 void BoatBehaviour::OnCollisionWithObstacle() {
     if (!isMovementActive) return;
+    // The hit is felt: an impact and splash sound, the splash itself, a jolt of the view and
+    // the phone's buzz, before the level's failed sound half a second later.
     Platform::TemplateCore::Vibration::Vibrate(Platform::TemplateCore::Vibration::Type::Hard);
+    using Platform::TemplateCore::AudioController;
+    AudioController::PlaySound(AudioController::Sounds().sink, 1.0f, 1.0f);
+    if (GameObject* splash = sinkSplashObject.Get()) {
+        splash->SetActive(false);  // a second hit replays it
+        splash->SetActive(true);
+    }
+    CameraShake::Shake();
     // The end-of-route check runs first: with nobody left waiting, the level ends on the
     // current result before the loss is recorded.
     OnMovementCompleted();

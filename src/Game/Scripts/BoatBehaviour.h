@@ -34,6 +34,8 @@ public:
     Platform::Engine::Handle<Platform::Engine::Transform> rotationPointerTransform;
     Platform::Engine::Handle<Platform::Animator::Animator> graphicsAnimator;
     Platform::Engine::Handle<Platform::Engine::GameObject> particleRef;
+    // The splash shown where the hull hits an obstacle (it hides itself once played).
+    Platform::Engine::Handle<Platform::Engine::GameObject> sinkSplashObject;
 
     void Awake() override;
     void FixedUpdate() override;

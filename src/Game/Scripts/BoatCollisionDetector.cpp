@@ -4,6 +4,8 @@
 #include "CharacterBehaviour.h"
 #include "GameLayers.h"
 #include "IInteractable.h"
+#include "LevelFailure.h"
+#include "MovingObstacle/MovingObstacleBehaviour.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Physics/Collider.h"
 
@@ -28,7 +30,13 @@ void BoatCollisionDetector::OnTriggerEnter(Platform::Physics::Collider& other) {
     if (other.CompareTag(GameLayers::CHARACTER_TAG)) {
         if (auto* character = other.gameObject().GetComponentInParent<CharacterBehaviour>()) character->Save();
     } else if (other.CompareTag(GameLayers::OBSTACLE_TAG)) {
-        if (BoatBehaviour* b = boat.Get()) b->OnCollisionWithObstacle();
+        if (BoatBehaviour* b = boat.Get()) {
+            if (b->IsMovementActive()) {
+                const bool moving = other.gameObject().GetComponentInParent<MovingObstacleBehaviour>() != nullptr;
+                LevelFailure::NoteSunk(other.gameObject(), moving);
+            }
+            b->OnCollisionWithObstacle();
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "CharacterBehaviour.h"
 
 #include "Controllers/LevelController.h"
+#include "LevelFailure.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Journal.h"
@@ -76,6 +77,7 @@ void CharacterBehaviour::OnTimeIsUp() {
     if (animatorRef) animatorRef->SetTrigger(DRAWN_HASH);
     if (bayRingObject) bayRingObject->SetActive(false);
     Platform::Engine::Journal::Record("swimmer_drowned");
+    LevelFailure::NoteDrowned(gameObject());
     if (LevelController* level = LevelController::Instance()) level->OnCharacterDrowned();
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "Platform/Engine/Component.h"
+#include "Platform/Engine/Math.h"
 #include "Platform/Engine/Routine.h"
 
 namespace Platform::UI {
@@ -36,17 +37,29 @@ public:
     float CurrentWaitingPercentage() const { return currentWaitingPercentage; }
     bool IsCountingDown() const { return countdownRoutine.IsRunning(); }
     float FillAmount() const;
+    // The share of this swimmer's own waiting time still left (1 at the start of a run).
+    float ShareLeft() const;
+    // True in the last quarter of the swimmer's time, while the bar pulses red.
+    bool IsWarning() const;
+
+    // The bar's colour for a share left: green while there is time, through yellow to red;
+    // in the last quarter it pulses between red and a lighter red (`seconds`: game time).
+    static Platform::Engine::Color BarColour(float shareLeft, double seconds);
+    static constexpr float WARNING_SHARE = 0.25f;
+    static constexpr float PULSES_PER_SECOND = 3.0f;
 
     std::string TypeName() const override { return "Kestrel::CoveRun::WaitingTimerBehaviour"; }
 
 private:
     void ShowTimer();
     void SetFill(float amount);
+    void ShowShareLeft();
     Platform::Engine::Routine Countdown();
 
     float currentWaitingPercentage = 1.0f;
     float maxWaitingTime = 0.0f;  // seconds of scaled time
     float timeLeft = 0.0f;        // seconds of scaled time
+    bool warned = false;          // the warning sound has played this run
     Platform::Engine::RoutineHandle countdownRoutine;
 };
 

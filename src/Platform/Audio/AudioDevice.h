@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Platform/Audio/AudioClip.h"
+#include "Platform/Audio/LoopMixer.h"
 
 namespace Platform::Audio {
 
@@ -32,6 +33,8 @@ public:
     // Sounds still sounding (the silent output counts none).
     virtual int PlayingCount() const = 0;
     virtual bool IsSilent() const = 0;
+    // The music and ambience loops under the effects; they follow the master volume too.
+    virtual LoopMixer& Loops() = 0;
     virtual std::string Description() const = 0;
 };
 

@@ -84,6 +84,47 @@ std::vector<Voice> Recipe(std::string_view name) {
             {0.44, 0.52, C4, C4 * 0.94, Wave::Triangle, 0.9, 0.006, 1.3, 5.5, 0.012},
         };
     }
+    if (name == "draw") {
+        // A short soft brush of filtered-sounding noise with a faint tone under it.
+        return {
+            {0.0, 0.09, 0, 0, Wave::Noise, 0.35, 0.02, 2.5},
+            {0.0, 0.08, 520, 600, Wave::Sine, 0.25, 0.015, 2.0},
+        };
+    }
+    if (name == "sink") {
+        // A hollow knock on the hull, a crack, then the splash and bubbles going down.
+        return {
+            {0.00, 0.22, 150, 70, Wave::Sine, 1.0, 0.002, 2.2},
+            {0.00, 0.05, 0, 0, Wave::Noise, 0.7, 0.0008, 1.5},
+            {0.04, 0.45, 0, 0, Wave::Noise, 0.45, 0.03, 1.6},
+            {0.18, 0.06, 260, 620, Wave::Sine, 0.28, 0.003, 1.5},
+            {0.30, 0.06, 220, 540, Wave::Sine, 0.24, 0.003, 1.5},
+            {0.42, 0.05, 200, 470, Wave::Sine, 0.2, 0.003, 1.5},
+        };
+    }
+    if (name == "timerWarning") {
+        // Two quick high blips: hurry.
+        return {
+            {0.00, 0.08, 1480, 1480, Wave::Triangle, 0.7, 0.003, 1.6},
+            {0.12, 0.08, 1480, 1480, Wave::Triangle, 0.7, 0.003, 1.6},
+        };
+    }
+    if (name == "purchase") {
+        // A bright till chime: two bells and a sparkle.
+        return {
+            {0.00, 0.18, G5, G5, Wave::Bell, 0.7, 0.002, 1.5},
+            {0.08, 0.45, C6, C6, Wave::Bell, 0.8, 0.002, 2.0},
+            {0.08, 0.45, E6, E6, Wave::Bell, 0.35, 0.002, 2.4},
+            {0.16, 0.05, 0, 0, Wave::Noise, 0.12, 0.002, 2.0},
+        };
+    }
+    if (name == "refused") {
+        // A low double buzz: not enough coins.
+        return {
+            {0.00, 0.12, 180, 170, Wave::Triangle, 0.8, 0.004, 1.0},
+            {0.15, 0.16, 170, 150, Wave::Triangle, 0.8, 0.004, 1.2},
+        };
+    }
     return {};
 }
 
@@ -103,29 +144,122 @@ double Waveform(Wave wave, double phase, std::uint32_t& noise) {
     return 0.0;
 }
 
-void Render(const Voice& v, std::vector<double>& mix, int sampleRate) {
+// A loop's voices wrap round its end into its start, so the loop repeats without a seam.
+void Render(const Voice& v, std::vector<double>& mix, int sampleRate, bool wrap = false) {
     const double rate = static_cast<double>(sampleRate);
     const auto first = static_cast<std::size_t>(std::llround(v.start * rate));
     const auto count = static_cast<std::size_t>(std::llround(v.length * rate));
-    std::uint32_t noise = 0x2545F491u;
+    std::uint32_t noise = 0x2545F491u ^ static_cast<std::uint32_t>(first * 2654435761u);
     double phase = 0.0;
-    for (std::size_t i = 0; i < count && first + i < mix.size(); ++i) {
+    for (std::size_t i = 0; i < count && (wrap || first + i < mix.size()); ++i) {
         const double t = static_cast<double>(i) / rate;
         const double progress = t / v.length;
         double hz = v.fromHz * std::pow(v.toHz / std::max(v.fromHz, 1e-9), progress);
         if (v.vibratoDepth > 0.0) hz *= 1.0 + v.vibratoDepth * std::sin(kTwoPi * v.vibratoHz * t);
         const double attack = v.attack > 0.0 ? std::min(1.0, t / v.attack) : 1.0;
         const double envelope = attack * std::pow(1.0 - progress, v.decayPower);
-        mix[first + i] += v.amplitude * envelope * Waveform(v.wave, phase, noise);
+        mix[(first + i) % mix.size()] += v.amplitude * envelope * Waveform(v.wave, phase, noise);
         phase += kTwoPi * hz / rate;
         if (phase > kTwoPi) phase -= kTwoPi;
     }
 }
 
+// --- Loops ------------------------------------------------------------------------------------
+
+constexpr int kLoopRate = 22050;  // the loops are soft: half the rate is plenty, and twice as quick to make
+
+// Scaled to the clip's fixed peak.
+std::vector<float> Normalised(const std::vector<double>& mix) {
+    double peak = 0.0;
+    for (double v : mix) peak = std::max(peak, std::fabs(v));
+    const double gain = peak > 0.0 ? kPeak / peak : 0.0;
+    std::vector<float> out(mix.size());
+    for (std::size_t i = 0; i < mix.size(); ++i) out[i] = static_cast<float>(mix[i] * gain);
+    return out;
+}
+
+// A calm island tune: 8 bars at 96 beats a minute over C Am F G C Am Dm G, with a walking
+// bass, a soft pad, a plucked arpeggio, a light kick and a shaker on the off-beats.
+std::vector<Voice> MusicRecipe(double& seconds) {
+    constexpr double beat = 60.0 / 96.0;
+    constexpr int bars = 8;
+    seconds = beat * 4 * bars;
+    // Chord roots in Hz (octave 3) and their three tones above as semitone steps.
+    const double roots[bars] = {130.81, 110.00, 87.31, 98.00, 130.81, 110.00, 73.42, 98.00};
+    const int thirds[bars] = {4, 3, 4, 4, 4, 3, 3, 4};
+    const int arp[8] = {0, 1, 2, 3, 2, 1, 2, 1};
+    auto step = [](double hz, int semitones) { return hz * std::pow(2.0, semitones / 12.0); };
+    std::vector<Voice> v;
+    for (int bar = 0; bar < bars; ++bar) {
+        const double t0 = bar * 4 * beat;
+        const double root = roots[bar];
+        const double tones[4] = {root, step(root, thirds[bar]), step(root, 7), step(root, 12)};
+        v.push_back({t0, beat * 1.8, root * 0.5, root * 0.5, Wave::Triangle, 0.55, 0.01, 1.4});
+        v.push_back({t0 + 2 * beat, beat * 1.6, step(root, 7) * 0.5, step(root, 7) * 0.5, Wave::Triangle, 0.45, 0.01, 1.4});
+        for (int k = 0; k < 3; ++k) v.push_back({t0, beat * 4.6, tones[k] * 2, tones[k] * 2, Wave::Sine, 0.1, 0.5, 1.2, 4.5, 0.003});
+        for (int e = 0; e < 8; ++e) {
+            if (bar % 2 == 1 && e == 7) continue;  // a breath at the end of every second bar
+            v.push_back({t0 + e * beat * 0.5, 0.4, tones[arp[e]] * 4, tones[arp[e]] * 4, Wave::Bell, 0.16, 0.003, 2.6});
+            if (e % 2 == 1) v.push_back({t0 + e * beat * 0.5, 0.05, 0, 0, Wave::Noise, 0.06, 0.002, 2.0});
+        }
+        for (int b = 0; b < 4; b += 2) v.push_back({t0 + b * beat, 0.2, 95, 45, Wave::Sine, 0.4, 0.002, 2.0});
+    }
+    return v;
+}
+
+std::vector<float> MakeMusic(int rate) {
+    double seconds = 0.0;
+    const std::vector<Voice> voices = MusicRecipe(seconds);
+    std::vector<double> mix(static_cast<std::size_t>(std::llround(seconds * rate)), 0.0);
+    for (const Voice& voice : voices) Render(voice, mix, rate, true);
+    return Normalised(mix);
+}
+
+// The sea: a low rumble of filtered noise that swells with each wave, and the hiss of the
+// surf at the crest. The noise repeats with the loop, and the filters run round it twice so
+// their state at the end is their state at the start.
+std::vector<float> MakeAmbience(int rate) {
+    constexpr double seconds = 16.0;
+    const auto n = static_cast<std::size_t>(seconds * rate);
+    std::vector<double> white(n);
+    std::uint32_t noise = 0x9E3779B9u;
+    for (double& w : white) w = Waveform(Wave::Noise, 0.0, noise);
+    const double low = 1.0 - std::exp(-kTwoPi * 320.0 / rate);   // the rumble's one-pole low-pass
+    const double high = 1.0 - std::exp(-kTwoPi * 2500.0 / rate); // the hiss: what is above this
+    double lowState = 0.0, highState = 0.0;
+    std::vector<double> mix(n);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < n; ++i) {
+            lowState += low * (white[i] - lowState);
+            highState += high * (white[i] - highState);
+            if (pass == 0) continue;
+            const double t = static_cast<double>(i) / rate;
+            // Two waves per loop, and a slower drift over the whole loop.
+            const double swell = 0.5 + 0.5 * std::sin(kTwoPi * t / 8.0);
+            const double drift = 0.85 + 0.15 * std::sin(kTwoPi * t / seconds + 1.0);
+            const double crest = std::pow(swell, 3.0);
+            mix[i] = drift * ((0.55 + 0.45 * swell) * lowState * 3.0 + crest * (white[i] - highState) * 0.35);
+        }
+    }
+    return Normalised(mix);
+}
+
 }  // namespace
 
+const std::vector<std::string>& ClipSynthesizer::LoopNames() {
+    static const std::vector<std::string> names = {"music", "ambience"};
+    return names;
+}
+
+std::optional<AudioClip> ClipSynthesizer::MakeLoop(std::string_view name) {
+    if (name == "music") return AudioClip("music", MakeMusic(kLoopRate), kLoopRate);
+    if (name == "ambience") return AudioClip("ambience", MakeAmbience(kLoopRate), kLoopRate);
+    return std::nullopt;
+}
+
 const std::vector<std::string>& ClipSynthesizer::Names() {
-    static const std::vector<std::string> names = {"buttonSound", "saved", "drown", "coin", "complete", "failed"};
+    static const std::vector<std::string> names = {"buttonSound", "saved", "drown", "coin", "complete", "failed",
+                                                   "draw", "sink", "timerWarning", "purchase", "refused"};
     return names;
 }
 

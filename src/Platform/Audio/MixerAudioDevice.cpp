@@ -43,9 +43,34 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(std::string& error, con
 }
 
 MixerAudioDevice::MixerAudioDevice(int rate, int outputChannels, bool ownsSubsystem)
-    : rate_(rate), outputChannels_(outputChannels), ownsSubsystem_(ownsSubsystem), shares_(kChannels, 1.0f) {}
+    : rate_(rate), outputChannels_(outputChannels), ownsSubsystem_(ownsSubsystem), shares_(kChannels, 1.0f),
+      loops_(std::make_unique<LoopMixer>(rate)) {
+    Mix_HookMusic(&MixerAudioDevice::MixLoops, this);
+}
+
+// On the audio thread: the loops first, then SDL_mixer adds the channels on top.
+void MixerAudioDevice::MixLoops(void* device, std::uint8_t* stream, int bytes) {
+    auto* self = static_cast<MixerAudioDevice*>(device);
+    const int channels = self->outputChannels_;
+    const int frames = bytes / static_cast<int>(sizeof(std::int16_t)) / channels;
+    std::vector<float>& buffer = self->loopBuffer_;
+    buffer.assign(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels), 0.0f);
+    self->loops_->MixInto(buffer.data(), frames, channels);
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(buffer[i], -1.0f, 1.0f) * 32767.0f));
+    }
+}
 
 MixerAudioDevice::~MixerAudioDevice() {
+    // The loops fade out rather than stop dead (a click on the way out), then the hook stops
+    // before the loops it reads go.
+    loops_->SetMasterVolume(0.0f);
+    for (int waited = 0; waited < kExitFadeMilliseconds; waited += 10) {
+        if (loops_->CurrentGain(LoopTrack::Music) <= 0.0f && loops_->CurrentGain(LoopTrack::Ambience) <= 0.0f) break;
+        SDL_Delay(10);
+    }
+    Mix_HookMusic(nullptr, nullptr);
     // Channels must stop before the chunks they read are freed.
     Mix_HaltChannel(-1);
     for (auto& [key, c] : chunks_) Mix_FreeChunk(c.chunk);
@@ -137,6 +162,7 @@ bool MixerAudioDevice::Play(const AudioClip& clip, float volume, float pitch) {
 
 void MixerAudioDevice::SetMasterVolume(float volume) {
     masterVolume_ = Share(volume);
+    loops_->SetMasterVolume(masterVolume_);
     for (int ch = 0; ch < kChannels; ++ch) Mix_Volume(ch, MixerVolume(shares_[static_cast<std::size_t>(ch)]));
 }
 

@@ -3,6 +3,7 @@
 // once per pitch into mixer chunks, resampled with linear interpolation, and kept until the
 // device closes (at most kMaxCachedChunks; those not playing are dropped beyond that).
 // Volumes are applied per mixing channel, so the master volume also reaches playing sounds.
+// The music and ambience loops are mixed under the channels through SDL_mixer's music hook.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,7 @@ public:
     static constexpr std::size_t kMaxCachedChunks = 64;
     static constexpr int kRequestedRate = 44100;      // samples per second
     static constexpr int kBufferFrames = 1024;        // about 23 ms at 44.1 kHz
+    static constexpr int kExitFadeMilliseconds = 400;  // the most closing waits for the loops to fade
 
     // Opens the default output, or the SDL audio driver named `driver` when given (the
     // "dummy" driver plays into nothing, for tests). Null when it fails; `error` says why.
@@ -38,6 +40,7 @@ public:
     void StopAll() override;
     int PlayingCount() const override;
     bool IsSilent() const override { return false; }
+    LoopMixer& Loops() override { return *loops_; }
     std::string Description() const override;
 
     int SampleRate() const { return rate_; }
@@ -56,6 +59,7 @@ private:
     void DropIdleChunks();
     int FreeChannel();
     int MixerVolume(float share) const;
+    static void MixLoops(void* device, std::uint8_t* stream, int bytes);
 
     int rate_;
     int outputChannels_;
@@ -63,6 +67,8 @@ private:
     float masterVolume_ = 1.0f;
     std::vector<float> shares_;  // volume share of the sound on each mixing channel
     std::map<Key, Chunk> chunks_;
+    std::unique_ptr<LoopMixer> loops_;
+    std::vector<float> loopBuffer_;  // the audio thread's scratch for one hook call
     bool warnedPlayFailure_ = false;
 };
 

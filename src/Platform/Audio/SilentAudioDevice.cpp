@@ -17,7 +17,10 @@ bool SilentAudioDevice::Play(const AudioClip& clip, float volume, float pitch) {
     return true;
 }
 
-void SilentAudioDevice::SetMasterVolume(float volume) { masterVolume_ = Share(volume); }
+void SilentAudioDevice::SetMasterVolume(float volume) {
+    masterVolume_ = Share(volume);
+    loops_.SetMasterVolume(masterVolume_);
+}
 
 void SilentAudioDevice::Clear() {
     played_.clear();

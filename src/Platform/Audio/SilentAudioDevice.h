@@ -28,6 +28,8 @@ public:
     void StopAll() override {}
     int PlayingCount() const override { return 0; }
     bool IsSilent() const override { return true; }
+    // Levels and pauses are kept as a speaker output would keep them; nothing is mixed.
+    LoopMixer& Loops() override { return loops_; }
     std::string Description() const override { return "silent"; }
 
     const std::deque<PlayedSound>& Played() const { return played_; }
@@ -39,6 +41,7 @@ private:
     std::deque<PlayedSound> played_;
     std::size_t playCount_ = 0;
     float masterVolume_ = 1.0f;
+    LoopMixer loops_;
 };
 
 }  // namespace Platform::Audio

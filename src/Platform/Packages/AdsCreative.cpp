@@ -13,6 +13,7 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
+#include "Platform/UI/UiBuilder.h"
 #include "Platform/UI/TextAnchor.h"
 
 namespace Platform::Packages {
@@ -27,39 +28,13 @@ constexpr int kBannerOrder = 900;       // above the pages, under the full-scree
 constexpr int kFullscreenOrder = 1000;  // above everything the game draws
 constexpr float kBannerHeight = 150;    // reference pixels (50 of a 360-wide phone)
 
-UI::RectTransform* Place(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 position, Vector2 size) {
-    UI::RectTransform* r = go->GetComponent<UI::RectTransform>();
-    if (!r) r = go->AddComponent<UI::RectTransform>();
-    r->anchorMin = anchorMin;
-    r->anchorMax = anchorMax;
-    r->anchoredPosition = position;
-    r->sizeDelta = size;
-    return r;
-}
+using UI::UiBuilder::Anchor;
 
-UI::Image* MakeImage(const std::string& name, GameObject* parent, Vector2 aMin, Vector2 aMax, Vector2 pos, Vector2 size,
-                     const std::string& sprite, Color colour, bool raycast) {
-    GameObject* go = GameObject::Create(name, parent);
-    Place(go, aMin, aMax, pos, size);
-    auto* image = go->AddComponent<UI::Image>();
-    image->sprite = sprite;
-    image->color = colour;
-    image->raycastTarget = raycast;
-    return image;
-}
-
-UI::Text* MakeText(const std::string& name, GameObject* parent, Vector2 aMin, Vector2 aMax, Vector2 pos, Vector2 size,
-                   const std::string& text, float fontSize, Color colour) {
-    GameObject* go = GameObject::Create(name, parent);
-    Place(go, aMin, aMax, pos, size);
-    auto* t = go->AddComponent<UI::Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = colour;
-    t->bold = true;
+// A caption on one line (a creative's texts never wrap).
+UI::Text* MakeText(const std::string& name, GameObject* parent, Anchor anchor, Vector2 pos, Vector2 size, const std::string& text,
+                   float fontSize, Color colour) {
+    UI::Text* t = UI::UiBuilder::Label(name, parent, anchor, pos, size, text, fontSize, colour);
     t->wrap = false;
-    t->alignment = UI::TextAnchor::MiddleCenter;
-    t->raycastTarget = false;
     return t;
 }
 
@@ -71,11 +46,7 @@ UI::Button* MakeButton(UI::Image* face, std::function<void()> onClick) {
 }
 
 GameObject* MakeCanvas(const std::string& name, int order) {
-    GameObject* go = GameObject::Create(name);
-    go->AddComponent<UI::Canvas>()->sortingOrder = order;
-    go->AddComponent<UI::GraphicRaycaster>();
-    go->AddComponent<UI::CanvasGroup>();
-    Place(go, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    GameObject* go = UI::UiBuilder::Page(name, nullptr, order);
     GameObject::DontDestroyOnLoad(go);
     return go;
 }
@@ -95,16 +66,14 @@ void AdsCreative::BuildBanner() {
     GameObject* root = MakeCanvas("AdBanner", kBannerOrder);
     banner_ = root;
     // The canvas spans the screen but only the strip takes a press; the game keeps the rest.
-    UI::Image* strip = MakeImage("AdBannerStrip", root, {0, 0}, {1, 0}, {0, kBannerHeight * 0.5f}, {0, kBannerHeight}, "",
-                                 Color{0, 0, 0, 0}, false);
+    UI::Image* strip = UI::UiBuilder::MakeImage("AdBannerStrip", root, {{0, 0}, {1, 0}}, {0, kBannerHeight * 0.5f}, {0, kBannerHeight}, "", Color{0, 0, 0, 0}, false);
     bannerBackground_ = strip;
-    UI::Image* card = MakeImage("AdBannerButton", &strip->gameObject(), kCentre, kCentre, {0, 0}, {960, kBannerHeight - 24},
-                                "RoundedRect", Color{0.16f, 0.2f, 0.3f, 1}, true);
+    UI::Image* card = UI::UiBuilder::MakeImage("AdBannerButton", &strip->gameObject(), {kCentre, kCentre}, {0, 0}, {960, kBannerHeight - 24}, "RoundedRect", Color{0.16f, 0.2f, 0.3f, 1}, true);
     MakeButton(card, [] { AdsSdk::Current().PressBanner(); });
     GameObject* c = &card->gameObject();
-    MakeImage("AdBannerBadge", c, {0, 0.5f}, {0, 0.5f}, {80, 0}, {96, 60}, "RoundedRect", Color{1, 0.78f, 0.2f, 1}, false);
-    MakeText("AdBannerBadgeText", c, {0, 0.5f}, {0, 0.5f}, {80, 0}, {96, 60}, "AD", 36, Color{0.16f, 0.2f, 0.3f, 1});
-    MakeText("AdBannerText", c, kCentre, kCentre, {40, 0}, {700, 80}, "Test banner", 46, Color::White());
+    UI::UiBuilder::MakeImage("AdBannerBadge", c, {{0, 0.5f}, {0, 0.5f}}, {80, 0}, {96, 60}, "RoundedRect", Color{1, 0.78f, 0.2f, 1}, false);
+    MakeText("AdBannerBadgeText", c, {{0, 0.5f}, {0, 0.5f}}, {80, 0}, {96, 60}, "AD", 36, Color{0.16f, 0.2f, 0.3f, 1});
+    MakeText("AdBannerText", c, {kCentre, kCentre}, {40, 0}, {700, 80}, "Test banner", 46, Color::White());
 }
 
 void AdsCreative::ShowBanner(Color background) {
@@ -129,29 +98,25 @@ void AdsCreative::BuildFullscreen() {
     root->AddComponent<AdsCreativeFocus>();
     fullscreen_ = root;
     // The backdrop takes every press that misses the buttons: nothing under an ad reacts.
-    MakeImage("AdBackdrop", root, {0, 0}, {1, 1}, {0, 0}, {0, 0}, "", Color{0.05f, 0.07f, 0.12f, 0.96f}, true);
-    UI::Image* card = MakeImage("AdClickArea", root, kCentre, kCentre, {0, 60}, {860, 1180}, "RoundedRect",
-                                Color{0.18f, 0.45f, 0.75f, 1}, true);
+    UI::UiBuilder::MakeImage("AdBackdrop", root, {{0, 0}, {1, 1}}, {0, 0}, {0, 0}, "", Color{0.05f, 0.07f, 0.12f, 0.96f}, true);
+    UI::Image* card = UI::UiBuilder::MakeImage("AdClickArea", root, {kCentre, kCentre}, {0, 60}, {860, 1180}, "RoundedRect", Color{0.18f, 0.45f, 0.75f, 1}, true);
     MakeButton(card, [] { AdsSdk::Current().PressClick(); });
     GameObject* c = &card->gameObject();
-    MakeImage("AdGlow", c, kCentre, kCentre, {0, 120}, {640, 640}, "Rays", Color{1, 1, 1, 0.35f}, false);
-    MakeImage("AdIcon", c, kCentre, kCentre, {0, 120}, {300, 300}, "Video", Color::White(), false);
-    title_ = MakeText("AdTitle", c, kCentre, kCentre, {0, -200}, {800, 100}, "Test Ad", 72, Color::White());
-    MakeText("AdSubtitle", c, kCentre, kCentre, {0, -300}, {800, 70}, "This is a test advertisement", 40,
-             Color{1, 1, 1, 0.8f});
-    countdown_ = MakeText("AdCountdown", root, {0, 1}, {0, 1}, {230, -110}, {380, 80}, "", 44, Color::White());
-    UI::Image* bar = MakeImage("AdProgress", root, kCentre, kCentre, {0, -620}, {860, 36}, "Bar", Color{1, 1, 1, 0.25f}, false);
+    UI::UiBuilder::MakeImage("AdGlow", c, {kCentre, kCentre}, {0, 120}, {640, 640}, "Rays", Color{1, 1, 1, 0.35f}, false);
+    UI::UiBuilder::MakeImage("AdIcon", c, {kCentre, kCentre}, {0, 120}, {300, 300}, "Video", Color::White(), false);
+    title_ = MakeText("AdTitle", c, {kCentre, kCentre}, {0, -200}, {800, 100}, "Test Ad", 72, Color::White());
+    MakeText("AdSubtitle", c, {kCentre, kCentre}, {0, -300}, {800, 70}, "This is a test advertisement", 40, Color{1, 1, 1, 0.8f});
+    countdown_ = MakeText("AdCountdown", root, {{0, 1}, {0, 1}}, {230, -110}, {380, 80}, "", 44, Color::White());
+    UI::Image* bar = UI::UiBuilder::MakeImage("AdProgress", root, {kCentre, kCentre}, {0, -620}, {860, 36}, "Bar", Color{1, 1, 1, 0.25f}, false);
     progress_ = &bar->gameObject();
-    UI::Image* fill = MakeImage("AdProgressFill", &bar->gameObject(), {0, 0}, {1, 1}, {0, 0}, {0, 0}, "Bar",
-                                Color{1, 0.78f, 0.2f, 1}, false);
+    UI::Image* fill = UI::UiBuilder::MakeImage("AdProgressFill", &bar->gameObject(), {{0, 0}, {1, 1}}, {0, 0}, {0, 0}, "Bar", Color{1, 0.78f, 0.2f, 1}, false);
     fill->type = UI::Image::Type::Filled;
     fill->fillMethod = UI::Image::FillMethod::Horizontal;
     fill->fillOrigin = 0;
     progressFill_ = fill;
-    UI::Image* close = MakeImage("AdCloseButton", root, {1, 1}, {1, 1}, {-90, -110}, {110, 110}, "CircleButton",
-                                 Color{0, 0, 0, 0.55f}, true);
+    UI::Image* close = UI::UiBuilder::MakeImage("AdCloseButton", root, {{1, 1}, {1, 1}}, {-90, -110}, {110, 110}, "CircleButton", Color{0, 0, 0, 0.55f}, true);
     MakeButton(close, [] { AdsSdk::Current().PressClose(); });
-    MakeImage("AdCloseIcon", &close->gameObject(), kCentre, kCentre, {0, 0}, {56, 56}, "Cross", Color::White(), false);
+    UI::UiBuilder::MakeImage("AdCloseIcon", &close->gameObject(), {kCentre, kCentre}, {0, 0}, {56, 56}, "Cross", Color::White(), false);
     close_ = &close->gameObject();
 }
 

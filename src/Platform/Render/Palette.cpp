@@ -237,6 +237,20 @@ Color Palette::Get(std::string_view key) const {
     return {1.0f, 0.0f, 1.0f, 1.0f};
 }
 
+int Palette::NearestSkin(Engine::Color colour) const {
+    int best = 0;
+    float bestDistance = 1e9f;
+    for (int i = 0; i < SkinCount(); ++i) {
+        const Engine::Color h = skins_[static_cast<std::size_t>(i)].hull;
+        const float d = (h.r - colour.r) * (h.r - colour.r) + (h.g - colour.g) * (h.g - colour.g) + (h.b - colour.b) * (h.b - colour.b);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
 const Palette::BoatSkin& Palette::Skin(int index) const {
     const int n = SkinCount();
     const int i = ((index % n) + n) % n;

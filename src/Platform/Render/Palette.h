@@ -40,6 +40,8 @@ public:
     // Boat skins in store order; any index works (it wraps, negatives included).
     int SkinCount() const { return static_cast<int>(skins_.size()); }
     const BoatSkin& Skin(int index) const;
+    // The skin whose hull colour is nearest to `colour` (its alpha aside); 0 without skins.
+    int NearestSkin(Engine::Color colour) const;
 
     // A number of its own for every palette made (copies share it), so that a picture drawn
     // with one palette is not taken for the next: a palette loaded anew may well sit at the

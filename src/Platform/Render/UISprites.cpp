@@ -10,6 +10,7 @@
 #include "Platform/Render/ArtColour.h"
 #include "Platform/Render/Palette.h"
 #include "Platform/Render/ShapeBatch.h"
+#include "Platform/Render/WorldArt.h"
 
 namespace Platform::Render {
 
@@ -287,22 +288,76 @@ void VibrationIcon(const Args& a, bool on) {
     a.b.RoundedRect(c.x - r * 0.18f, c.y - r * 0.42f, r * 0.36f, r * 0.72f, r * 0.06f, Fade(Shade(a.c, 0.7f), 0.5f * a.c.a));
 }
 
+// The boat of the skin nearest the image's colour, drawn by the sea's own art seen from above,
+// bow up, under way with a short wake; the image's alpha fades it (a locked boat).
 void BoatIcon(const Args& a) {
+    constexpr Vector2 HULL{0.7f, 1.3f};  // world units, as on the sea
+    constexpr float WAKE = 0.55f;        // boat lengths
+    const float extent = HULL.y * (1.0f + WAKE);
+    const float perUnit = std::min(a.r.height / extent, a.r.width / (HULL.x * 1.6f));
+    const Vector2 centre{a.r.Center().x, a.r.y + (a.r.height - extent * perUnit) * 0.5f + HULL.y * 0.58f * perUnit};
+    WorldArt::Context ctx{a.b, a.palette};
+    ctx.tint = WithAlpha(a.c, 1.0f);
+    ctx.box = HULL;
+    ctx.seconds = a.style.seconds;
+    ctx.moving = true;
+    ctx.wakeLength = WAKE;
+    a.b.PushAlpha(a.c.a);
+    a.b.PushTransform(Affine2::Translate(centre) * Affine2::Scale(perUnit));
+    WorldArt::DrawUnderlay("Boat", ctx);
+    WorldArt::Draw("Boat", ctx);
+    a.b.PopTransform();
+    a.b.PopAlpha();
+}
+
+// A stopwatch whose hand has reached the end: a swimmer's time ran out.
+void ClockIcon(const Args& a) {
+    const Vector2 c = a.Centre() + Vector2{0, a.Side() * 0.05f};
+    const float r = a.Side() * 0.5f;
+    Outlined(a, [&](float grow, Color colour) {
+        const float g = r * grow * 0.5f;
+        a.b.RoundedRect(c.x - r * 0.14f - g, c.y - r * 0.95f - g, r * 0.28f + 2 * g, r * 0.18f + 2 * g, r * 0.05f, colour);
+        a.b.Ring(c, r * 0.68f, r * (0.16f + grow), colour);
+        a.b.Line(c, c + Vector2{0, -r * 0.42f}, r * (0.13f + grow), colour);
+        a.b.Line(c, c + Vector2{r * 0.3f, r * 0.12f}, r * (0.13f + grow), colour);
+    });
+}
+
+// A jagged rock in the water: the boat hit a rock.
+void RockIcon(const Args& a) {
     const Vector2 c = a.Centre();
     const float r = a.Side() * 0.5f;
-    // A little boat seen from the side on a wave.
-    const Color hull = IsWhite(a.c) ? WithAlpha(a.palette.Get("ui.buttonAlt"), a.c.a) : a.c;
-    a.b.Polygon(std::vector<Vector2>{c + Vector2{-r * 0.85f, -r * 0.05f}, c + Vector2{r * 0.85f, -r * 0.05f},
-                                     c + Vector2{r * 0.55f, r * 0.4f}, c + Vector2{-r * 0.55f, r * 0.4f}},
-                Shade(hull, 0.25f));
-    a.b.Polygon(std::vector<Vector2>{c + Vector2{-r * 0.8f, -r * 0.05f}, c + Vector2{r * 0.8f, -r * 0.05f},
-                                     c + Vector2{r * 0.52f, r * 0.32f}, c + Vector2{-r * 0.52f, r * 0.32f}},
-                hull);
-    a.b.RoundedRect(c.x - r * 0.35f, c.y - r * 0.45f, r * 0.55f, r * 0.4f, r * 0.08f, Fade(Color::White(), a.c.a));
-    a.b.RoundedRect(c.x - r * 0.25f, c.y - r * 0.37f, r * 0.16f, r * 0.14f, r * 0.03f, Fade(Color{0.5f, 0.8f, 1.0f, 1}, a.c.a));
-    a.b.RoundedRect(c.x + r * 0.0f, c.y - r * 0.37f, r * 0.16f, r * 0.14f, r * 0.03f, Fade(Color{0.5f, 0.8f, 1.0f, 1}, a.c.a));
-    a.b.Arc(c + Vector2{-r * 0.45f, r * 0.95f}, r * 0.45f, r * 0.12f, -PI * 0.8f, PI * 0.6f, Fade(Color::White(), 0.9f * a.c.a));
-    a.b.Arc(c + Vector2{r * 0.45f, r * 0.95f}, r * 0.45f, r * 0.12f, -PI * 0.8f, PI * 0.6f, Fade(Color::White(), 0.9f * a.c.a));
+    Outlined(a, [&](float grow, Color colour) {
+        const float g = 1.0f + grow;
+        const Vector2 pts[7] = {c + Vector2{-r * 0.72f, r * 0.42f} * g, c + Vector2{-r * 0.5f, -r * 0.25f} * g,
+                                c + Vector2{-r * 0.12f, -r * 0.8f} * g, c + Vector2{r * 0.2f, -r * 0.45f} * g,
+                                c + Vector2{r * 0.42f, -r * 0.62f} * g, c + Vector2{r * 0.74f, r * 0.1f} * g,
+                                c + Vector2{r * 0.66f, r * 0.42f} * g};
+        a.b.Polygon(pts, colour);
+        // A crack down its face.
+        if (grow == 0.0f) a.b.Line(c + Vector2{-r * 0.1f, -r * 0.6f}, c + Vector2{r * 0.05f, r * 0.1f}, r * 0.08f, Shadow(a, 0.45f));
+        a.b.Capsule(c + Vector2{-r * 0.85f, r * 0.62f}, c + Vector2{r * 0.85f, r * 0.62f}, r * (0.08f + grow * 0.5f), colour);
+    });
+}
+
+// Two boats meeting bow to bow with a burst between them: the boat hit another boat.
+void BoatCrashIcon(const Args& a) {
+    const Vector2 c = a.Centre();
+    const float r = a.Side() * 0.5f;
+    Outlined(a, [&](float grow, Color colour) {
+        const float g = 1.0f + grow;
+        for (float side : {-1.0f, 1.0f}) {
+            const Vector2 hull[4] = {c + Vector2{side * r * 0.15f, r * 0.05f} * g, c + Vector2{side * r * 0.45f, -r * 0.25f} * g,
+                                     c + Vector2{side * r * 0.95f, -r * 0.25f} * g, c + Vector2{side * r * 0.85f, r * 0.2f} * g};
+            a.b.Polygon(hull, colour);
+        }
+        for (int k = 0; k < 5; ++k) {
+            const float ang = -PI * 0.5f + (static_cast<float>(k) - 2.0f) * 0.5f;
+            const Vector2 d{std::cos(ang), std::sin(ang)};
+            a.b.Line(c + d * r * 0.35f + Vector2{0, -r * 0.25f}, c + d * r * 0.7f + Vector2{0, -r * 0.25f}, r * (0.09f + grow), colour);
+        }
+        a.b.Capsule(c + Vector2{-r * 0.85f, r * 0.5f}, c + Vector2{r * 0.85f, r * 0.5f}, r * (0.08f + grow * 0.5f), colour);
+    });
 }
 
 void StoreIcon(const Args& a) {
@@ -460,6 +515,9 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
         {"Store", StoreIcon},
         {"Shop", StoreIcon},
         {"Boat", BoatIcon},
+        {"Clock", ClockIcon},
+        {"RockIcon", RockIcon},
+        {"BoatCrash", BoatCrashIcon},
         {"Video", VideoIcon},
         {"Ad", VideoIcon},
         {"Lock", LockIcon},

@@ -9,7 +9,8 @@
 //   Bar TimerBar            a rounded bar (fills shrink it from its origin)
 //   Glow Rays Vignette Backdrop   soft light, turning sun rays, dimmed edges, a dimmed screen
 //   Coin Star StarEmpty Hand Cross Check Undo Skip Play Sound SoundOff Vibration VibrationOff
-//   Store Boat Video Lock Settings Fire   icons
+//   Store Video Lock Settings Fire Clock RockIcon BoatCrash   icons
+//   Boat                    a store boat: the sea's own art of the skin nearest the colour
 // Pictures registered in the TextureLibrary are drawn by the painter, not here.
 #pragma once
 

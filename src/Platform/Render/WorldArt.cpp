@@ -77,27 +77,15 @@ std::vector<Vector2> HullOutline(float w, float l, float fullness) {
     return pts;
 }
 
-const Palette::BoatSkin& SkinFor(const Ctx& ctx) {
-    // The template's colour picks the palette skin whose hull is nearest; white is the first.
-    const Palette& p = ctx.palette;
-    int best = 0;
-    float bestDistance = 1e9f;
-    for (int i = 0; i < p.SkinCount(); ++i) {
-        const Color h = p.Skin(i).hull;
-        const float d = (h.r - ctx.tint.r) * (h.r - ctx.tint.r) + (h.g - ctx.tint.g) * (h.g - ctx.tint.g) +
-                        (h.b - ctx.tint.b) * (h.b - ctx.tint.b);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return p.Skin(best);
-}
+// The template's colour picks the palette skin whose hull is nearest; white is the first.
+int SkinIndex(const Ctx& ctx) { return ctx.palette.NearestSkin(ctx.tint); }
+
+const Palette::BoatSkin& SkinFor(const Ctx& ctx) { return ctx.palette.Skin(SkinIndex(ctx)); }
 
 void Wake(const Ctx& ctx, float w, float l) {
     const Color foam = ctx.palette.Get("particles.wake");
     const float t = Seconds(ctx);
-    const float len = l * 1.7f;
+    const float len = l * ctx.wakeLength;
     for (float side : {-1.0f, 1.0f}) {
         std::vector<Vector2> pts;
         std::vector<float> widths;
@@ -140,59 +128,252 @@ void HullShadow(const Ctx& ctx, const std::vector<Vector2>& outline) {
     ctx.batch.PopAlpha();
 }
 
+// Six boats, one per palette skin, each with its own hull, deck and cabin: the classic console
+// boat, a racer, a tug, a catamaran, a yacht and an inflatable. The store draws the same art.
+enum class BoatDesign { Classic, Racer, Tug, Catamaran, Yacht, Inflatable };
+
+BoatDesign DesignOf(const Ctx& ctx) { return static_cast<BoatDesign>(SkinIndex(ctx) % 6); }
+
+// The hulls' top-view outlines (the catamaran has two).
+std::vector<std::vector<Vector2>> BoatOutlines(BoatDesign design, float w, float l) {
+    switch (design) {
+        case BoatDesign::Classic: return {HullOutline(w, l, 0.7f)};
+        case BoatDesign::Racer: return {HullOutline(w * 0.8f, l, 1.7f)};
+        case BoatDesign::Tug: return {Transformed(HullOutline(w, l * 0.92f, 0.32f), 1.0f, {0, l * 0.03f})};
+        case BoatDesign::Catamaran:
+            return {Transformed(HullOutline(w * 0.3f, l, 1.3f), 1.0f, {-w * 0.34f, 0}),
+                    Transformed(HullOutline(w * 0.3f, l, 1.3f), 1.0f, {w * 0.34f, 0})};
+        case BoatDesign::Yacht: return {HullOutline(w * 0.92f, l * 1.04f, 1.0f)};
+        case BoatDesign::Inflatable: return {HullOutline(w, l * 0.94f, 0.45f)};
+    }
+    return {HullOutline(w, l, 0.7f)};
+}
+
+struct BoatColours {
+    Color hull, deck, trim, cabin, window, rim, dark;
+};
+
+BoatColours ColoursOf(const Ctx& ctx) {
+    const Palette::BoatSkin& skin = SkinFor(ctx);
+    BoatColours c;
+    c.hull = Sunk(ctx, skin.hull);
+    c.deck = Sunk(ctx, skin.deck);
+    c.trim = Sunk(ctx, skin.trim);
+    c.cabin = Sunk(ctx, skin.cabin);
+    c.window = Sunk(ctx, skin.window);
+    c.rim = Sunk(ctx, Mix(Shade(skin.hull, 0.4f), Color{0.1f, 0.2f, 0.35f, 1}, 0.45f));
+    c.dark = Sunk(ctx, Color{0.16f, 0.18f, 0.22f, 1});
+    return c;
+}
+
+void Outboard(ShapeBatch& b, const BoatColours& c, float x, float y, float w, float l) {
+    b.RoundedRect(x - w * 0.13f, y, w * 0.26f, l * 0.14f, w * 0.06f, c.dark);
+    b.RoundedRect(x - w * 0.09f, y + l * 0.02f, w * 0.18f, l * 0.07f, w * 0.04f, Lighten(c.dark, 0.35f));
+}
+
+// The painted hull: a dark rim, then the hull's colour lit from the port bow.
+std::vector<Vector2> PaintHull(ShapeBatch& b, const BoatColours& c, const std::vector<Vector2>& outline, float w, float l) {
+    b.Polygon(outline, c.rim);
+    std::vector<Vector2> body = Scaled(outline, 0.86f, 0.93f, {0, 0.02f * l});
+    b.PolygonGradient(body, {-w * 0.12f, -l * 0.1f}, Lighten(c.hull, 0.3f), c.hull);
+    return body;
+}
+
+void SideStripes(ShapeBatch& b, const std::vector<Vector2>& body, float inset, float width, Color colour, std::size_t from = 2,
+                 std::size_t to = 12) {
+    for (float side : {-1.0f, 1.0f}) {
+        std::vector<Vector2> pts;
+        for (std::size_t k = from; k <= to; ++k) pts.push_back({side * body[k].x * inset, body[k].y});
+        const std::vector<float> widths(pts.size(), width);
+        const std::vector<Color> colours(pts.size(), colour);
+        b.Stroke(pts, widths, colours, true);
+    }
+}
+
+void SunlitEdge(ShapeBatch& b, const std::vector<Vector2>& body, float w) {
+    std::vector<Vector2> pts;
+    for (int k = 3; k <= 10; ++k) pts.push_back({-body[static_cast<std::size_t>(k)].x * 0.93f, body[static_cast<std::size_t>(k)].y});
+    const std::vector<float> widths(pts.size(), w * 0.045f);
+    std::vector<Color> colours;
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        colours.push_back(Fade(Color::White(), 0.6f * std::sin(PI * static_cast<float>(i) / static_cast<float>(pts.size() - 1))));
+    b.Stroke(pts, widths, colours, true);
+}
+
+void DrawClassic(const Ctx& ctx, const BoatColours& c, float w, float l) {
+    ShapeBatch& b = ctx.batch;
+    const auto outline = BoatOutlines(BoatDesign::Classic, w, l)[0];
+    Outboard(b, c, 0, l * 0.43f, w, l);
+    const auto body = PaintHull(b, c, outline, w, l);
+    SideStripes(b, body, 0.8f, w * 0.07f, c.trim);
+    const auto deckPts = BandY(Scaled(outline, 0.66f, 0.8f, {0, 0.06f * l}), -l * 0.12f, l * 0.44f);
+    b.PolygonGradient(deckPts, {0, l * 0.1f}, Lighten(c.deck, 0.15f), Shade(c.deck, 0.06f));
+    // Console with its windscreen, two seats behind.
+    b.RoundedRect(-w * 0.22f, -l * 0.1f, w * 0.44f, l * 0.17f, w * 0.08f, c.cabin);
+    b.RoundedRect(-w * 0.2f, -l * 0.12f, w * 0.4f, l * 0.06f, w * 0.05f, c.window);
+    b.RoundedRect(-w * 0.14f, -l * 0.115f, w * 0.1f, l * 0.02f, w * 0.01f, Fade(Color::White(), 0.8f));
+    b.RoundedRect(-w * 0.24f, l * 0.14f, w * 0.2f, l * 0.1f, w * 0.05f, Lighten(c.cabin, 0.15f));
+    b.RoundedRect(w * 0.04f, l * 0.14f, w * 0.2f, l * 0.1f, w * 0.05f, Lighten(c.cabin, 0.15f));
+    SunlitEdge(b, body, w);
+    b.Circle({0, -l * 0.38f}, w * 0.05f, Sunk(ctx, Color{1.0f, 0.95f, 0.7f, 1}));
+}
+
+void DrawRacer(const Ctx& ctx, const BoatColours& c, float w, float l) {
+    ShapeBatch& b = ctx.batch;
+    const auto outline = BoatOutlines(BoatDesign::Racer, w, l)[0];
+    // Twin engines.
+    Outboard(b, c, -w * 0.14f, l * 0.43f, w * 0.8f, l);
+    Outboard(b, c, w * 0.14f, l * 0.43f, w * 0.8f, l);
+    const auto body = PaintHull(b, c, outline, w, l);
+    // Racing stripes down the middle, from the bow to the cockpit.
+    for (float x : {-w * 0.07f, w * 0.07f}) {
+        const Vector2 pts[2] = {{x * 0.3f, -l * 0.42f}, {x, l * 0.12f}};
+        const float widths[2] = {w * 0.02f, w * 0.07f};
+        const Color colours[2] = {c.trim, c.trim};
+        b.Stroke(pts, widths, colours, true);
+    }
+    // A low cockpit well far aft under a wraparound screen.
+    b.RoundedRect(-w * 0.25f, l * 0.16f, w * 0.5f, l * 0.22f, w * 0.1f, Shade(c.deck, 0.2f));
+    b.RoundedRect(-w * 0.21f, l * 0.19f, w * 0.42f, l * 0.16f, w * 0.08f, c.deck);
+    b.Arc({0, l * 0.22f}, w * 0.27f, w * 0.07f, PI * 1.1f, PI * 0.8f, c.window);
+    b.RoundedRect(-w * 0.16f, l * 0.24f, w * 0.13f, l * 0.08f, w * 0.04f, c.cabin);
+    b.RoundedRect(w * 0.03f, l * 0.24f, w * 0.13f, l * 0.08f, w * 0.04f, c.cabin);
+    // Air scoops on the foredeck.
+    for (float side : {-1.0f, 1.0f}) b.Capsule({side * w * 0.18f, -l * 0.02f}, {side * w * 0.2f, l * 0.08f}, w * 0.035f, Shade(c.hull, 0.35f));
+    SunlitEdge(b, body, w * 0.8f);
+}
+
+void DrawTug(const Ctx& ctx, const BoatColours& c, float w, float l) {
+    ShapeBatch& b = ctx.batch;
+    const auto outline = BoatOutlines(BoatDesign::Tug, w, l)[0];
+    const auto body = PaintHull(b, c, outline, w, l);
+    const auto deckPts = Scaled(outline, 0.6f, 0.78f, {0, 0.04f * l});
+    b.PolygonGradient(deckPts, {0, 0}, Lighten(c.deck, 0.1f), Shade(c.deck, 0.1f));
+    // Tyre fenders all round.
+    for (std::size_t k = 3; k < outline.size(); k += 5) b.Ring(outline[k] * 0.97f, w * 0.055f, w * 0.035f, c.dark);
+    // A tall square wheelhouse with windows on every side and a funnel behind it.
+    b.RoundedRect(-w * 0.3f, -l * 0.16f, w * 0.6f, l * 0.3f, w * 0.06f, Shade(c.cabin, 0.3f));
+    b.RoundedRect(-w * 0.27f, -l * 0.15f, w * 0.54f, l * 0.27f, w * 0.05f, c.cabin);
+    b.RoundedRect(-w * 0.22f, -l * 0.14f, w * 0.44f, l * 0.05f, w * 0.02f, c.window);
+    for (float side : {-1.0f, 1.0f}) b.RoundedRect(side * w * 0.25f - w * 0.02f, -l * 0.06f, w * 0.04f, l * 0.12f, w * 0.01f, c.window);
+    b.RoundedRect(-w * 0.2f, -l * 0.07f, w * 0.4f, l * 0.14f, w * 0.04f, Lighten(c.cabin, 0.3f));
+    b.Circle({0, l * 0.24f}, w * 0.14f, Shade(c.trim, 0.2f));
+    b.Circle({0, l * 0.24f}, w * 0.1f, c.trim);
+    b.Circle({0, l * 0.24f}, w * 0.05f, c.dark);
+    // A coil of towing rope on the stern.
+    b.Ring({0, l * 0.4f}, w * 0.09f, w * 0.03f, Sunk(ctx, Color{0.85f, 0.72f, 0.5f, 1}));
+    SunlitEdge(b, body, w);
+}
+
+void DrawCatamaran(const Ctx& ctx, const BoatColours& c, float w, float l) {
+    ShapeBatch& b = ctx.batch;
+    const auto hulls = BoatOutlines(BoatDesign::Catamaran, w, l);
+    for (const auto& hull : hulls) {
+        b.Polygon(hull, c.rim);
+        b.PolygonGradient(Scaled(hull, 0.8f, 0.94f, hull[0] + Vector2{0, l * 0.5f}), hull[0] + Vector2{0, l * 0.35f}, Lighten(c.hull, 0.3f),
+                          c.hull);
+    }
+    // The trampoline net between the bows and the bridge deck behind it.
+    b.RoundedRect(-w * 0.3f, -l * 0.3f, w * 0.6f, l * 0.22f, w * 0.03f, Fade(c.trim, 0.55f));
+    for (int k = 1; k < 5; ++k) {
+        const float y = -l * 0.3f + l * 0.22f * static_cast<float>(k) / 5.0f;
+        b.Line({-w * 0.3f, y}, {w * 0.3f, y}, w * 0.012f, Fade(Color::White(), 0.5f));
+    }
+    b.RoundedRect(-w * 0.36f, -l * 0.08f, w * 0.72f, l * 0.44f, w * 0.08f, Shade(c.deck, 0.15f));
+    b.RoundedRect(-w * 0.33f, -l * 0.06f, w * 0.66f, l * 0.4f, w * 0.07f, c.deck);
+    // The cabin top with a hatch, the mast and the boom with its furled sail.
+    b.RoundedRect(-w * 0.22f, -l * 0.04f, w * 0.44f, l * 0.2f, w * 0.07f, c.cabin);
+    b.RoundedRect(-w * 0.1f, l * 0.0f, w * 0.2f, l * 0.07f, w * 0.03f, c.window);
+    b.Capsule({0, -l * 0.02f}, {0, l * 0.32f}, w * 0.045f, Sunk(ctx, Color{0.95f, 0.95f, 0.92f, 1}));
+    b.Circle({0, -l * 0.02f}, w * 0.06f, c.dark);
+    for (float side : {-1.0f, 1.0f}) b.Line({0, -l * 0.02f}, {side * w * 0.34f, -l * 0.42f}, w * 0.01f, Fade(c.dark, 0.7f));
+}
+
+void DrawYacht(const Ctx& ctx, const BoatColours& c, float w, float l) {
+    ShapeBatch& b = ctx.batch;
+    const auto outline = BoatOutlines(BoatDesign::Yacht, w, l)[0];
+    const auto body = PaintHull(b, c, outline, w, l);
+    SideStripes(b, body, 0.9f, w * 0.04f, c.trim, 4, 14);
+    // Teak deck aft, a sun pad on the bow.
+    const auto deckPts = BandY(Scaled(outline, 0.74f, 0.86f, {0, 0.05f * l}), l * 0.18f, l * 0.46f);
+    b.PolygonGradient(deckPts, {0, l * 0.3f}, Lighten(c.deck, 0.15f), Shade(c.deck, 0.08f));
+    b.RoundedRect(-w * 0.2f, -l * 0.36f, w * 0.4f, l * 0.14f, w * 0.07f, Lighten(c.cabin, 0.1f));
+    b.Line({0, -l * 0.35f}, {0, -l * 0.23f}, w * 0.015f, Shade(c.cabin, 0.2f));
+    // Two tiers of superstructure with dark sweeping windows, and a radar arch.
+    b.RoundedRect(-w * 0.32f, -l * 0.18f, w * 0.64f, l * 0.38f, w * 0.12f, Shade(c.cabin, 0.25f));
+    b.RoundedRect(-w * 0.3f, -l * 0.17f, w * 0.6f, l * 0.35f, w * 0.11f, c.cabin);
+    b.RoundedRect(-w * 0.26f, -l * 0.16f, w * 0.52f, l * 0.06f, w * 0.03f, Shade(c.window, 0.45f));
+    b.RoundedRect(-w * 0.2f, -l * 0.06f, w * 0.4f, l * 0.2f, w * 0.09f, Lighten(c.cabin, 0.2f));
+    b.RoundedRect(-w * 0.16f, -l * 0.05f, w * 0.32f, l * 0.04f, w * 0.02f, Shade(c.window, 0.45f));
+    b.Arc({0, l * 0.12f}, w * 0.2f, w * 0.04f, PI, PI, c.trim);
+    b.Circle({0, l * 0.05f}, w * 0.04f, c.trim);
+    SunlitEdge(b, body, w * 0.92f);
+}
+
+void DrawInflatable(const Ctx& ctx, const BoatColours& c, float w, float l) {
+    ShapeBatch& b = ctx.batch;
+    const auto outline = BoatOutlines(BoatDesign::Inflatable, w, l)[0];
+    Outboard(b, c, 0, l * 0.41f, w * 1.2f, l);
+    // The tube all round in the hull's colour, its floor inside, seams across the tube.
+    b.Polygon(outline, c.rim);
+    b.PolygonGradient(Scaled(outline, 0.94f, 0.97f), {-w * 0.15f, -l * 0.15f}, Lighten(c.hull, 0.35f), c.hull);
+    const auto floorPts = Scaled(outline, 0.6f, 0.78f, {0, 0.04f * l});
+    b.PolygonGradient(floorPts, {0, 0}, Lighten(c.deck, 0.05f), Shade(c.deck, 0.15f));
+    for (std::size_t k = 4; k + 4 < outline.size(); k += 6) b.Line(outline[k] * 0.95f, outline[k] * 0.66f, w * 0.02f, Shade(c.hull, 0.3f));
+    // A grab line along the tube, a bench and a little console.
+    SideStripes(b, Scaled(outline, 0.92f, 0.95f), 1.0f, w * 0.02f, c.trim, 3, 14);
+    b.RoundedRect(-w * 0.28f, l * 0.1f, w * 0.56f, l * 0.08f, w * 0.03f, c.cabin);
+    b.RoundedRect(-w * 0.1f, -l * 0.06f, w * 0.2f, l * 0.1f, w * 0.04f, Shade(c.cabin, 0.2f));
+    b.Circle({0, -l * 0.03f}, w * 0.05f, c.dark);
+}
+
 void BoatUnderlay(const Ctx& ctx) {
     const float w = ctx.box.x, l = ctx.box.y;
-    if (ctx.moving && ctx.pose.motion != ArtPose::Motion::Sinking) Wake(ctx, w, l);
-    HullShadow(ctx, HullOutline(w, l, 0.7f));
+    if (ctx.moving && ctx.pose.motion != ArtPose::Motion::Sinking) {
+        if (DesignOf(ctx) == BoatDesign::Catamaran) {
+            for (float x : {-w * 0.34f, w * 0.34f}) {
+                ctx.batch.PushTransform(Affine2::Translate({x, 0}));
+                Wake(ctx, w * 0.4f, l);
+                ctx.batch.PopTransform();
+            }
+        } else {
+            Wake(ctx, w, l);
+        }
+    }
+    for (const auto& outline : BoatOutlines(DesignOf(ctx), w, l)) HullShadow(ctx, outline);
     SinkingRings(ctx, l * 0.6f);
 }
 
 void DrawBoat(const Ctx& ctx) {
-    ShapeBatch& b = ctx.batch;
     const float w = ctx.box.x, l = ctx.box.y;
-    const Palette::BoatSkin& skin = SkinFor(ctx);
-    const Color hull = Sunk(ctx, skin.hull), deck = Sunk(ctx, skin.deck), trim = Sunk(ctx, skin.trim);
-    const Color cabin = Sunk(ctx, skin.cabin), window = Sunk(ctx, skin.window);
-    const Color rim = Sunk(ctx, Mix(Shade(skin.hull, 0.4f), Color{0.1f, 0.2f, 0.35f, 1}, 0.45f));
-    const auto outline = HullOutline(w, l, 0.7f);
-
-    // Outboard motor under the transom.
-    b.RoundedRect(-w * 0.13f, l * 0.43f, w * 0.26f, l * 0.14f, w * 0.06f, Sunk(ctx, Color{0.16f, 0.18f, 0.22f, 1}));
-    b.RoundedRect(-w * 0.09f, l * 0.45f, w * 0.18f, l * 0.07f, w * 0.04f, Sunk(ctx, Color{0.36f, 0.4f, 0.46f, 1}));
-
-    b.Polygon(outline, rim);
-    const auto body = Scaled(outline, 0.86f, 0.93f, {0, 0.02f * l});
-    b.PolygonGradient(body, {-w * 0.12f, -l * 0.1f}, Lighten(hull, 0.3f), hull);
-    // A stripe along each side in the trim colour.
-    for (float side : {-1.0f, 1.0f}) {
-        std::vector<Vector2> pts;
-        for (std::size_t k = 2; k <= 12; ++k) pts.push_back({side * body[k].x * 0.8f, body[k].y});
-        const std::vector<float> widths(pts.size(), w * 0.07f);
-        const std::vector<Color> colours(pts.size(), trim);
-        b.Stroke(pts, widths, colours, true);
+    const BoatColours c = ColoursOf(ctx);
+    switch (DesignOf(ctx)) {
+        case BoatDesign::Classic: DrawClassic(ctx, c, w, l); break;
+        case BoatDesign::Racer: DrawRacer(ctx, c, w, l); break;
+        case BoatDesign::Tug: DrawTug(ctx, c, w, l); break;
+        case BoatDesign::Catamaran: DrawCatamaran(ctx, c, w, l); break;
+        case BoatDesign::Yacht: DrawYacht(ctx, c, w, l); break;
+        case BoatDesign::Inflatable: DrawInflatable(ctx, c, w, l); break;
     }
-    // The open deck behind the foredeck.
-    const auto deckPts = BandY(Scaled(outline, 0.66f, 0.8f, {0, 0.06f * l}), -l * 0.12f, l * 0.44f);
-    b.PolygonGradient(deckPts, {0, l * 0.1f}, Lighten(deck, 0.15f), Shade(deck, 0.06f));
-    // Console with its windscreen.
-    b.RoundedRect(-w * 0.22f, -l * 0.1f, w * 0.44f, l * 0.17f, w * 0.08f, cabin);
-    b.RoundedRect(-w * 0.2f, -l * 0.12f, w * 0.4f, l * 0.06f, w * 0.05f, window);
-    b.RoundedRect(-w * 0.14f, -l * 0.115f, w * 0.1f, l * 0.02f, w * 0.01f, Fade(Color::White(), 0.8f));
-    // Seats.
-    b.RoundedRect(-w * 0.24f, l * 0.14f, w * 0.2f, l * 0.1f, w * 0.05f, Lighten(cabin, 0.15f));
-    b.RoundedRect(w * 0.04f, l * 0.14f, w * 0.2f, l * 0.1f, w * 0.05f, Lighten(cabin, 0.15f));
-    // Sunlight along the port side.
-    {
-        std::vector<Vector2> pts;
-        for (int k = 3; k <= 10; ++k) pts.push_back({-body[static_cast<std::size_t>(k)].x * 0.93f, body[static_cast<std::size_t>(k)].y});
-        const std::vector<float> widths(pts.size(), w * 0.045f);
-        std::vector<Color> colours;
-        for (std::size_t i = 0; i < pts.size(); ++i)
-            colours.push_back(Fade(Color::White(), 0.6f * std::sin(PI * static_cast<float>(i) / static_cast<float>(pts.size() - 1))));
-        b.Stroke(pts, widths, colours, true);
-    }
-    // Bow light.
-    b.Circle({0, -l * 0.38f}, w * 0.05f, Sunk(ctx, Color{1.0f, 0.95f, 0.7f, 1}));
+}
+
+// --- Fault marker ---------------------------------------------------------------------------
+
+// A red ring that pulses around what lost the level, with a warning badge on its rim.
+void DrawFaultMarker(const Ctx& ctx) {
+    ShapeBatch& b = ctx.batch;
+    const float r = 0.5f * std::min(ctx.box.x, ctx.box.y);
+    const Color red = ctx.palette.Get("ui.danger");
+    const float beat = 0.5f + 0.5f * std::sin(Seconds(ctx) * 2.0f * TWO_PI);
+    b.Glow({0, 0}, r * (1.1f + 0.1f * beat), Fade(red, 0.35f));
+    b.Ring({0, 0}, r * (0.8f + 0.08f * beat), r * 0.09f, Fade(red, 0.95f));
+    const float wave = std::fmod(Seconds(ctx), 1.0f);
+    b.Ring({0, 0}, r * (0.8f + 0.35f * wave), r * 0.05f * (1.0f - wave), Fade(red, 0.8f * (1.0f - wave)));
+    const Vector2 badge{r * 0.62f, -r * 0.62f};
+    b.Circle(badge, r * 0.26f, Color::White());
+    b.Circle(badge, r * 0.21f, red);
+    b.Line(badge + Vector2{0, -r * 0.11f}, badge + Vector2{0, r * 0.02f}, r * 0.07f, Color::White());
+    b.Circle(badge + Vector2{0, r * 0.1f}, r * 0.04f, Color::White());
 }
 
 void ObstacleUnderlay(const Ctx& ctx) {
@@ -527,7 +708,7 @@ void WorldArt::DrawParticle(const std::string& art, ShapeBatch& b, const Palette
 
 bool WorldArt::Known(const std::string& art) {
     static const char* const names[] = {"Boat", "Hull", "ObstacleBoat", "Swimmer", "Ring", "ZoneIndicator",
-                                        "Coin", "Rock", "StartPoint"};
+                                        "Coin", "Rock", "StartPoint", "FaultMarker"};
     return std::find_if(std::begin(names), std::end(names), [&](const char* n) { return art == n; }) != std::end(names);
 }
 
@@ -556,6 +737,7 @@ bool WorldArt::Draw(const std::string& art, const Context& ctx) {
     else if (art == "Coin") DrawCoin(ctx);
     else if (art == "Rock") DrawRock(ctx);
     else if (art == "StartPoint") DrawStartPoint(ctx);
+    else if (art == "FaultMarker") DrawFaultMarker(ctx);
     else {
         DrawPlaceholder(ctx);
         return false;

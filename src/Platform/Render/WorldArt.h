@@ -2,7 +2,8 @@
 // around the origin with its bow (forward) towards local -y; the render system places it with
 // the batch's transform (position, heading, pixels per unit), so art never deals with pixels.
 //
-//   Boat, Hull     the player's boat in its skin colours, with a wake while it sails
+//   Boat, Hull     the player's boat: six designs, one per palette skin (the colour picks the
+//                  nearest skin), with a wake while it sails; the store draws the same art
 //   ObstacleBoat   the boats that sail to and fro
 //   Swimmer        a swimmer waving for help (bubbles while drowning)
 //   Ring           the life ring around a swimmer
@@ -10,6 +11,7 @@
 //   Coin           a gold coin with a sweeping shine
 //   Rock           a rock with foam at the waterline
 //   StartPoint     the start marker, glowing
+//   FaultMarker    the pulsing red ring around what lost the level
 // Particles: Splash, Wake, CoinSparkle. Unknown names draw a soft placeholder disc.
 #pragma once
 
@@ -37,6 +39,7 @@ public:
         double seconds = 0;   // game time
         float phase = 0;      // 0..1, per object
         bool moving = false;  // under way (draws a wake)
+        float wakeLength = 1.7f;  // of a wake, in boat lengths (previews show a shorter one)
     };
 
     // What sits on the water under solid models (wakes, ripples, foam, shadows).

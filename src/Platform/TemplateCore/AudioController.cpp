@@ -82,6 +82,11 @@ const Sounds& AudioController::Sounds() {
         list.coin = make("coin");
         list.complete = make("complete");
         list.failed = make("failed");
+        list.draw = make("draw");
+        list.sink = make("sink");
+        list.timerWarning = make("timerWarning");
+        list.purchase = make("purchase");
+        list.refused = make("refused");
         return list;
     }();
     return sounds;
@@ -95,6 +100,11 @@ const Audio::AudioClip* AudioController::FindSound(std::string_view name) {
     if (name == "coin") return &list.coin;
     if (name == "complete") return &list.complete;
     if (name == "failed") return &list.failed;
+    if (name == "draw") return &list.draw;
+    if (name == "sink") return &list.sink;
+    if (name == "timerWarning") return &list.timerWarning;
+    if (name == "purchase") return &list.purchase;
+    if (name == "refused") return &list.refused;
     return nullptr;
 }
 

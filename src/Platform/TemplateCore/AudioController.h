@@ -18,7 +18,9 @@
 
 namespace Platform::TemplateCore {
 
-// The game's sound list, under the names the game uses.
+// The game's sound list, under the names the game uses; the last five are the finer feedback
+// of this build (a stroke while drawing, the boat's impact and splash, a swimmer's last quarter,
+// a purchase and a refused one).
 struct Sounds {
     Audio::AudioClip buttonSound;
     Audio::AudioClip saved;
@@ -26,6 +28,11 @@ struct Sounds {
     Audio::AudioClip coin;
     Audio::AudioClip complete;
     Audio::AudioClip failed;
+    Audio::AudioClip draw;
+    Audio::AudioClip sink;
+    Audio::AudioClip timerWarning;
+    Audio::AudioClip purchase;
+    Audio::AudioClip refused;
 };
 
 class AudioController {

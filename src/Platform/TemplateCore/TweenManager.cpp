@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Platform/Engine/Log.h"
+#include "Platform/Engine/World.h"
 #include "Platform/TemplateCore/TweenCase.h"
 
 namespace Platform::TemplateCore {
@@ -61,8 +62,16 @@ TweenHandle TweenManager::Add(std::unique_ptr<TweenCase> tween) {
     }
     TweenSlotTable::Slot& slot = table_->slots[index];
     slot.tween = std::move(tween);
+    const Engine::World& world = Engine::World::Current();
+    slot.startFrame = world.InFrame() ? world.FrameCount() : -1;
     (updating_ ? pending_ : running_).push_back(index);
     return TweenHandle(table_, index, slot.generation);
+}
+
+void TweenManager::OnLateTimers(float scaledDt, float unscaledDt) {
+    holdFrame_ = Engine::World::Current().FrameCount();
+    Update(scaledDt, unscaledDt);
+    holdFrame_ = -1;
 }
 
 void TweenManager::Update(float scaledDeltaSeconds, float unscaledDeltaSeconds) {
@@ -78,8 +87,10 @@ void TweenManager::Update(float scaledDeltaSeconds, float unscaledDeltaSeconds) 
     const std::size_t count = running_.size();
     for (std::size_t i = 0; i < count; ++i) {
         // Looked up afresh: a callback may grow the slot table. The tween itself never moves.
-        TweenCase* tween = table_->slots[running_[i]].tween.get();
+        const TweenSlotTable::Slot& slot = table_->slots[running_[i]];
+        TweenCase* tween = slot.tween.get();
         if (!tween || !tween->IsActive()) continue;
+        if (holdFrame_ >= 0 && slot.startFrame == holdFrame_) continue;
         try {
             tween->Step(tween->UsesUnscaledTime() ? unscaled : scaled);
         } catch (const std::exception& e) {

@@ -5,6 +5,10 @@
 // take their first step in the next Update; killed or finished tweens are only marked and are
 // destroyed after the loop, so a callback never runs on freed memory.
 //
+// A tween started inside a world frame (a press, a trigger, a delayed call) takes its first step
+// in the next frame: the seconds of the frame it starts in had passed before it began, so a
+// 0.7 s animation started by a press ends 0.7 s after the press, not one frame sooner.
+//
 // The most recently constructed manager that is still alive is the current one (what the Tween
 // facade uses); without any, a built-in manager holds the tweens until someone steps it.
 #pragma once
@@ -26,6 +30,7 @@ struct TweenSlotTable {
     struct Slot {
         std::unique_ptr<TweenCase> tween;
         std::uint32_t generation = 1;  // bumped whenever the slot is freed
+        long long startFrame = -1;     // the world frame the tween was started in, -1 outside one
     };
     std::vector<Slot> slots;
     ~TweenSlotTable();
@@ -46,7 +51,8 @@ public:
     // Steps every active tween by the seconds of its clock. Negative or non-finite seconds
     // count as 0. A callback that throws is logged and its tween killed; the others go on.
     void Update(float scaledDeltaSeconds, float unscaledDeltaSeconds);
-    void OnLateTimers(float scaledDt, float unscaledDt) override { Update(scaledDt, unscaledDt); }
+    // The world's step: tweens started in this same frame wait for the next one.
+    void OnLateTimers(float scaledDt, float unscaledDt) override;
 
     // Kills every tween (scene changes); tweens started after this call live on.
     void KillAll();
@@ -68,6 +74,7 @@ private:
     std::vector<std::uint32_t> free_;
     bool updating_ = false;
     bool registered_ = false;
+    long long holdFrame_ = -1;  // while the world steps: tweens started in this frame are held
 };
 
 }  // namespace Platform::TemplateCore

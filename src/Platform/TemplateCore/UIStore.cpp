@@ -1,5 +1,6 @@
 #include "Platform/TemplateCore/UIStore.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Platform/Engine/GameObject.h"
@@ -17,6 +18,7 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
+#include "Platform/UI/UiBuilder.h"
 
 namespace Platform::TemplateCore {
 
@@ -26,38 +28,19 @@ using Engine::Vector2;
 
 namespace {
 
-UI::RectTransform* Place(GameObject* go, Vector2 anchor, Vector2 position, Vector2 size) {
-    auto* r = go->GetComponent<UI::RectTransform>();
-    if (!r) r = go->AddComponent<UI::RectTransform>();
-    r->anchorMin = anchor;
-    r->anchorMax = anchor;
-    r->anchoredPosition = position;
-    r->sizeDelta = size;
-    return r;
-}
+using UI::UiBuilder::Anchor;
 
-UI::Text* MakeText(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position, Vector2 size,
-                   float fontSize, Engine::Color color) {
-    GameObject* go = GameObject::Create(name, parent);
-    Place(go, anchor, position, size);
-    auto* t = go->AddComponent<UI::Text>();
-    t->fontSize = fontSize;
-    t->bold = true;
-    t->color = color;
-    t->alignment = UI::TextAnchor::MiddleCenter;
-    t->raycastTarget = false;
+// A tile's text: bold, centred, on one line.
+UI::Text* TileText(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position, Vector2 size, float fontSize,
+                   Engine::Color color) {
+    UI::Text* t = UI::UiBuilder::Label(name, parent, Anchor::At(anchor.x, anchor.y), position, size, "", fontSize, color);
     t->wrap = false;
     return t;
 }
 
-UI::Image* MakeImage(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position, Vector2 size,
+UI::Image* TileImage(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 position, Vector2 size,
                      const std::string& sprite) {
-    GameObject* go = GameObject::Create(name, parent);
-    Place(go, anchor, position, size);
-    auto* image = go->AddComponent<UI::Image>();
-    image->sprite = sprite;
-    image->raycastTarget = false;
-    return image;
+    return UI::UiBuilder::MakeImage(name, parent, Anchor::At(anchor.x, anchor.y), position, size, sprite, Engine::Color::White());
 }
 
 }  // namespace
@@ -83,6 +66,7 @@ void UIStore::PlayShowAnimation() {
     hideTweens_.KillAll();
     showTweens_.KillAll();
     if (tiles_.empty()) BuildTiles();
+    ShowMessage("");
     Refresh();
     if (CurrencyPanel* coins = coinsPanel.Get()) coins->Redraw();
 
@@ -140,14 +124,19 @@ void UIStore::OnProductClicked(int productId) {
         // Choosing the boat already in use changes nothing (and rebuilds nothing).
         if (!selected || selected->id != productId) StoreController::SelectProduct(tab, productId);
     } else if (StoreController::TryUnlock(tab, productId)) {
-        AudioController::PlaySound(AudioController::Sounds().coin);
+        AudioController::PlaySound(AudioController::Sounds().purchase);
+        ShowMessage("");
         Engine::Journal::Record("store", {{"tab", ToString(tab)}, {"product", product->name}, {"result", "bought"},
                                           {"price", product->price}, {"balance", CurrenciesController::Get(CurrencyType::Coins)}});
         StoreController::SelectProduct(tab, productId);
     } else {
+        const int balance = CurrenciesController::Get(CurrencyType::Coins);
         Engine::Journal::Record("store", {{"tab", ToString(tab)}, {"product", product->name}, {"result", "refused"},
-                                          {"price", product->price}, {"balance", CurrenciesController::Get(CurrencyType::Coins)}});
+                                          {"price", product->price}, {"balance", balance}});
+        AudioController::PlaySound(AudioController::Sounds().refused);
         Shake(*tile);
+        ShakeBalance();
+        ShowMessage(RefusalMessage(product->price, balance));
     }
     Refresh();
 }
@@ -196,11 +185,9 @@ void UIStore::BuildTiles() {
         tile.productId = product.id;
         tile.index = i;
         tile.homePosition = home;
-        GameObject* go = GameObject::Create("StoreTile" + std::to_string(i), parent);
-        Place(go, {0.5f, 1.0f}, home, tileSize);
-        auto* background = go->AddComponent<UI::Image>();
-        background->sprite = "RoundedRect";
-        background->color = tileColor;
+        UI::Image* background = UI::UiBuilder::MakeImage("StoreTile" + std::to_string(i), parent, Anchor::At(0.5f, 1.0f), home, tileSize,
+                                                         "RoundedRect", tileColor, true);
+        GameObject* go = &background->gameObject();
         auto* button = go->AddComponent<UI::Button>();
         button->targetGraphic = background;
         const int id = product.id;
@@ -209,13 +196,13 @@ void UIStore::BuildTiles() {
         });
         tile.object = go;
         tile.background = background;
-        tile.preview = MakeImage("Preview", go, {0.5f, 0.5f}, {0, 40}, {tileSize.x * 0.62f, tileSize.x * 0.62f},
+        tile.preview = TileImage("Preview", go, {0.5f, 0.5f}, {0, 44}, {tileSize.x * 0.8f, tileSize.x * 0.8f},
                                  previewSprite);
         tile.preview->color = PreviewColor(i);
-        tile.nameText = MakeText("Name", go, {0.5f, 0.0f}, {0, 92}, {tileSize.x - 20, 50}, 38, textColor);
+        tile.nameText = TileText("Name", go, {0.5f, 0.0f}, {0, 92}, {tileSize.x - 20, 50}, 38, textColor);
         tile.nameText->text = product.name;
-        tile.priceText = MakeText("Price", go, {0.5f, 0.0f}, {16, 40}, {tileSize.x - 60, 50}, 38, textColor);
-        tile.priceIcon = MakeImage("PriceIcon", go, {0.5f, 0.0f}, {-70, 40}, {44, 44}, "Coin");
+        tile.priceText = TileText("Price", go, {0.5f, 0.0f}, {16, 40}, {tileSize.x - 60, 50}, 38, textColor);
+        tile.priceIcon = TileImage("PriceIcon", go, {0.5f, 0.0f}, {-70, 40}, {44, 44}, "Coin");
         tiles_.push_back(std::move(tile));
     }
 }
@@ -257,6 +244,50 @@ void UIStore::Refresh() {
         }
         if (UI::Text* name = previewName.Get()) name->text = selected->name;
     }
+}
+
+std::string UIStore::RefusalMessage(int price, int balance) {
+    const int missing = std::max(price - balance, 0);
+    return "Not enough coins: " + std::to_string(missing) + " more needed";
+}
+
+std::string UIStore::Message() const {
+    const UI::Text* t = messageText.Get();
+    return t && t->gameObject().ActiveSelf() ? t->text : std::string();
+}
+
+void UIStore::ShowMessage(const std::string& text) {
+    messageTimer_.Kill();
+    UI::Text* t = messageText.Get();
+    if (!t) return;
+    t->text = text;
+    t->color = refusedColor;
+    t->gameObject().SetActive(!text.empty());
+    if (text.empty()) return;
+    TweenExtensions::SetScale(t->transform(), 0.0f);
+    TweenExtensions::Pop(t->transform(), 0.0f, 0.2f);
+    Handle<UI::Text> label(t);
+    messageTimer_ = Tween::DelayedCall(MESSAGE_SECONDS, [label] {
+                        if (UI::Text* l = label.Get()) l->gameObject().SetActive(false);
+                    }).SetOwner(*this);
+}
+
+void UIStore::ShakeBalance() {
+    CurrencyPanel* coins = coinsPanel.Get();
+    auto* rect = coins ? coins->GetComponent<UI::RectTransform>() : nullptr;
+    if (!rect) return;
+    balanceShake_.Kill();
+    if (!balanceHomeKnown_) balanceHome_ = rect->anchoredPosition;  // a shake cut short is not home
+    balanceHomeKnown_ = true;
+    Handle<UI::RectTransform> r(rect);
+    const Vector2 home = balanceHome_;
+    balanceShake_ = Tween::DoFloat(0.0f, 1.0f, SHAKE_SECONDS, [r, home](float t) {
+                        if (r) r->anchoredPosition = {home.x + std::sin(t * 3.14159265f * 6.0f) * SHAKE_PIXELS * (1.0f - t), home.y};
+                    })
+                        .SetOwner(*rect)
+                        .OnComplete([r, home] {
+                            if (r) r->anchoredPosition = home;
+                        });
 }
 
 void UIStore::Shake(Tile& tile) {

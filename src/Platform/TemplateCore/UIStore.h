@@ -1,8 +1,9 @@
 // The skins store's own page: a grid of the products of one tab (the boats), each tile with
 // its preview, name and price or state, a large preview of the product in use, the coin
 // balance and a close button. A tap on a tile uses an owned product, buys a locked one when
-// the balance allows (and then uses it), and refuses with a shake of the tile when it does
-// not: the balance never goes below zero.
+// the balance allows (and then uses it), and refuses when it does not: the tile and the balance
+// shake, a buzz sounds and a line says how many coins are missing. The balance never goes below
+// zero.
 //
 // Tiles are made from the store's catalogue the first time the page shows (the catalogue is
 // scene data the store receives after the pages are built) and restyled at every show and
@@ -39,6 +40,7 @@ public:
     static constexpr float SHAKE_SECONDS = 0.4f;
     static constexpr float SHAKE_PIXELS = 26.0f;   // reference pixels at the start of a shake
     static constexpr int GRID_COLUMNS = 3;
+    static constexpr float MESSAGE_SECONDS = 2.0f;  // the refusal's line stays this long
 
     enum class TileState { Selected, Owned, Locked };
 
@@ -51,6 +53,7 @@ public:
     Engine::Handle<CurrencyPanel> coinsPanel;
     Engine::Handle<UI::Image> previewImage;
     Engine::Handle<UI::Text> previewName;
+    Engine::Handle<UI::Text> messageText;            // why a purchase was refused
     Engine::Vector2 tileSize{280, 330};  // reference pixels
     float tileSpacing = 30.0f;
     Engine::Color tileColor{1, 1, 1, 1};
@@ -78,6 +81,10 @@ public:
     TileState StateOf(int productId) const;
     // Shakes running now (a refused purchase).
     bool IsShaking(int productId) const;
+    // The refusal's line while it shows, else "".
+    std::string Message() const;
+    // What the line says when `price` is asked of a balance of `balance`.
+    static std::string RefusalMessage(int price, int balance);
 
     std::string TypeName() const override { return "Platform::TemplateCore::UIStore"; }
 
@@ -100,12 +107,18 @@ private:
     void BuildTiles();
     void Refresh();
     void Shake(Tile& tile);
+    void ShakeBalance();
+    void ShowMessage(const std::string& text);
     Tile* FindTile(int productId);
     const Tile* FindTile(int productId) const;
 
     std::vector<Tile> tiles_;
     TweenGroup showTweens_;
     TweenGroup hideTweens_;
+    TweenHandle balanceShake_;
+    Engine::Vector2 balanceHome_;
+    bool balanceHomeKnown_ = false;
+    TweenHandle messageTimer_;
     int closeListener_ = 0;
 };
 

@@ -29,8 +29,8 @@ using Platform::TemplateCore::AudioController;
 TEST(MainMenu, LabelPopsThenPulsesAtItsOwnPaceWhateverTheTimeScale) {
     PagesWorld w;
     ASSERT_TRUE(w.Shown<UIMainMenu>());
-    // Shown during the first frame; the pop peaks at 0.35 s and settles at 0.55 s.
-    w.Run(0.35f - FRAME);
+    // Shown during the first frame; the pop peaks 0.35 s later and settles at 0.55 s.
+    w.Run(0.35f);
     EXPECT_NEAR(w.ScaleOf("TapToPlayText"), 1.2f, 0.02f) << "the label overshoots to 1.2";
     w.Run(0.2f);
     EXPECT_NEAR(w.ScaleOf("TapToPlayText"), 1.0f, 0.01f);
@@ -60,7 +60,7 @@ TEST(MainMenu, HidingDropsTheLabelAtOnceSlidesTheButtonsAndClosesAfterHalfASecon
     EXPECT_EQ(w.CountPage("page_hidden", "UIMainMenu"), 0);
 
     ASSERT_TRUE(w.RunUntil([&] { return !w.Shown<UIMainMenu>(); }, 1.0f));
-    EXPECT_NEAR(w.Now() - hiddenAt, 0.55, 1.5 * FRAME) << "the page reports closed 0.55 s after the hide";
+    EXPECT_NEAR(w.Now() - hiddenAt, 0.55, 1e-3) << "the page reports closed 0.55 s after the hide, not a frame sooner";
     EXPECT_EQ(w.CountPage("page_hidden", "UIMainMenu"), 1);
     w.Run(0.3f);
     auto* store = w.FindComponent<Kestrel::UIMainMenuButton>("StoreButton");

@@ -2,8 +2,13 @@
 // remembered; too few coins are refused with a shake and the balance never goes below zero.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "BoatBehaviour.h"
 #include "Game/UI/PagesWorld.h"
+#include "Platform/Engine/ObjectTemplates.h"
+#include "Platform/Render/MeshRenderer.h"
+#include "Platform/Render/Palette.h"
 #include "Platform/TemplateCore/StoreController.h"
 #include "Platform/TemplateCore/UIStore.h"
 #include "UI/UIMainMenu.h"
@@ -40,6 +45,7 @@ TEST(StorePage, ABoatBoughtWithCoinsSailsTheLevelAtOnceAndIsRemembered) {
         EXPECT_EQ(w.GetPage<UIStore>()->StateOf(boat.id), UIStore::TileState::Locked);
         ASSERT_TRUE(w.Click("StoreTile1"));
         EXPECT_EQ(w.Coins(), 1000 - boat.price);
+        EXPECT_EQ(w.CountSounds("purchase"), 1);
         EXPECT_EQ(w.GetPage<UIStore>()->StateOf(boat.id), UIStore::TileState::Selected);
         w.Step();
         EXPECT_EQ(BoatTemplate(w), boat.objectTemplate) << "the level's boat changes at once";
@@ -64,17 +70,44 @@ TEST(StorePage, TooFewCoinsAreRefusedWithAShakeAndNeverGoBelowZero) {
     const std::string before = BoatTemplate(w);
     ASSERT_TRUE(w.Click("StoreTile2"));
     EXPECT_TRUE(w.GetPage<UIStore>()->IsShaking(boat.id)) << "a visible refusal";
+    EXPECT_EQ(w.GetPage<UIStore>()->Message(), UIStore::RefusalMessage(boat.price, 10)) << "and it says why";
+    EXPECT_EQ(UIStore::RefusalMessage(150, 10), "Not enough coins: 140 more needed");
+    EXPECT_EQ(w.CountSounds("refused"), 1);
     EXPECT_EQ(w.Coins(), 10);
     EXPECT_EQ(w.GetPage<UIStore>()->StateOf(boat.id), UIStore::TileState::Locked);
     ASSERT_TRUE(w.Click("StoreTile2"));  // tapping on and on changes nothing
     w.Run(0.5f);
     EXPECT_FALSE(w.GetPage<UIStore>()->IsShaking(boat.id));
+    w.Run(UIStore::MESSAGE_SECONDS);
+    EXPECT_EQ(w.GetPage<UIStore>()->Message(), "") << "the line goes after a while";
     EXPECT_EQ(w.Coins(), 10);
     EXPECT_EQ(w.Count("currency"), 0);
     EXPECT_EQ(BoatTemplate(w), before);
     const auto refusals = w.Events("store");
     ASSERT_EQ(refusals.size(), 2u);
     EXPECT_EQ(refusals[0].value("result", ""), "refused");
+}
+
+TEST(StorePage, EveryBoatIsItsOwnDesignAndThePreviewDrawsTheBoatThatSails) {
+    // The sea's art picks a boat's design by the skin nearest its template's colour, the store's
+    // previews by the skin nearest the preview colour: both must name the same skin, and the six
+    // boats six different ones.
+    PagesWorld w;
+    const Platform::Render::Palette& palette = Platform::Render::Palette::Current();
+    const auto* products = StoreController::GetProducts(StoreTab::Boats);
+    ASSERT_EQ(products->size(), 6u);
+    std::set<int> skins;
+    for (std::size_t i = 0; i < products->size(); ++i) {
+        GameObject* boat = Platform::Engine::ObjectTemplates::Instantiate((*products)[i].objectTemplate);
+        ASSERT_NE(boat, nullptr);
+        auto* mesh = boat->GetComponentInChildren<Platform::Render::MeshRenderer>();
+        ASSERT_NE(mesh, nullptr);
+        const int onTheSea = palette.NearestSkin(mesh->color);
+        EXPECT_EQ(palette.NearestSkin(w.GetPage<UIStore>()->PreviewColor(i)), onTheSea) << (*products)[i].name;
+        skins.insert(onTheSea);
+        GameObject::Destroy(boat);
+    }
+    EXPECT_EQ(skins.size(), 6u) << "six boats, six designs";
 }
 
 TEST(StorePage, WhileTheStoreIsOpenTheLevelTakesNoTouch) {

@@ -31,7 +31,8 @@ double Similarity(const AudioClip& a, const AudioClip& b) {
 TEST(ClipSynthesizerTest, EveryGameSoundIsShortAudibleAndWithinFullScale) {
     Engine::World world;
     ASSERT_EQ(ClipSynthesizer::Names(),
-              (std::vector<std::string>{"buttonSound", "saved", "drown", "coin", "complete", "failed"}));
+              (std::vector<std::string>{"buttonSound", "saved", "drown", "coin", "complete", "failed", "draw", "sink", "timerWarning",
+                                        "purchase", "refused"}));
     for (const std::string& name : ClipSynthesizer::Names()) {
         const std::optional<AudioClip> clip = ClipSynthesizer::Make(name);
         ASSERT_TRUE(clip.has_value()) << name;
@@ -91,6 +92,49 @@ TEST(AudioClipTest, SamplesAreKeptWithinFullScaleAndBadRatesReplaced) {
     EXPECT_TRUE(empty.Empty());
     EXPECT_EQ(empty.Id(), 0u);
     EXPECT_TRUE(AudioClip().Empty());
+}
+
+
+// The largest step between neighbouring samples of a loop, and the step where it wraps round.
+struct LoopSteps {
+    float largestInside = 0;
+    float atTheSeam = 0;
+};
+LoopSteps StepsOf(const std::vector<float>& s) {
+    LoopSteps steps;
+    for (std::size_t i = 1; i < s.size(); ++i) steps.largestInside = std::max(steps.largestInside, std::fabs(s[i] - s[i - 1]));
+    steps.atTheSeam = std::fabs(s.front() - s.back());
+    return steps;
+}
+
+TEST(ClipSynthesizerTest, TheLoopsRepeatWithoutASeamAndAreNeverSilent) {
+    Engine::World world;
+    ASSERT_EQ(ClipSynthesizer::LoopNames(), (std::vector<std::string>{"music", "ambience"}));
+    for (const std::string& name : ClipSynthesizer::LoopNames()) {
+        SCOPED_TRACE(name);
+        const std::optional<AudioClip> loop = ClipSynthesizer::MakeLoop(name);
+        ASSERT_TRUE(loop.has_value());
+        EXPECT_GT(loop->LengthSeconds(), 10.0f) << "long enough not to weary";
+        const std::vector<float>& s = loop->Samples();
+        const LoopSteps steps = StepsOf(s);
+        // The seam is a step like any other: no larger than the loop's own largest, and small
+        // beside full scale (a click is a jump of a good share of it).
+        EXPECT_LE(steps.atTheSeam, steps.largestInside);
+        EXPECT_LT(steps.atTheSeam, 0.1f);
+        // Every 100 ms of the loop carries sound, and the peak leaves room for the effects.
+        const std::size_t window = static_cast<std::size_t>(loop->SampleRate() / 10);
+        float peak = 0;
+        for (std::size_t at = 0; at + window <= s.size(); at += window) {
+            double energy = 0;
+            for (std::size_t i = at; i < at + window; ++i) energy += s[i] * s[i];
+            EXPECT_GT(std::sqrt(energy / static_cast<double>(window)), 0.01) << "silent at " << at;
+        }
+        for (float v : s) peak = std::max(peak, std::fabs(v));
+        EXPECT_LE(peak, 0.81f);
+        EXPECT_GT(peak, 0.5f);
+    }
+    EXPECT_LT(Similarity(*ClipSynthesizer::MakeLoop("music"), *ClipSynthesizer::MakeLoop("ambience")), 0.3);
+    EXPECT_FALSE(ClipSynthesizer::MakeLoop("Music").has_value());
 }
 
 }  // namespace

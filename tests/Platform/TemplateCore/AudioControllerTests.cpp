@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "Platform/Audio/SilentAudioDevice.h"
+#include "Platform/Engine/GameObject.h"
+#include "Platform/TemplateCore/BackgroundAudio.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
@@ -225,6 +227,39 @@ TEST_F(AudioControllerTest, VibrationSettingIsStoredAsTheSettingsPrefsValue) {
     EXPECT_EQ(Prefs::GetInt("settings_Vibration", -1), 1);
     Prefs::SetFloat("settings_Vibration", 0.0f);
     EXPECT_FALSE(AudioController::IsVibrationActive()) << "a float setting reads the same";
+}
+
+TEST_F(AudioControllerTest, MusicAndSeaPlayUnderTheEffectsFollowTheToggleAndRestWhileTheAppIsAway) {
+    using Audio::LoopTrack;
+    Engine::GameObject* go = Engine::GameObject::Create("BackgroundAudio");
+    auto* background = go->AddComponent<BackgroundAudio>();
+    world.Frame(1.0f / 60.0f);
+    Audio::LoopMixer& loops = output->Loops();
+    ASSERT_TRUE(background->IsPlaying());
+    EXPECT_EQ(loops.ClipName(LoopTrack::Music), "music");
+    EXPECT_EQ(loops.ClipName(LoopTrack::Ambience), "ambience");
+    EXPECT_FLOAT_EQ(loops.TargetLevel(LoopTrack::Music), BackgroundAudio::MUSIC_LEVEL);
+    EXPECT_FLOAT_EQ(loops.TargetLevel(LoopTrack::Ambience), BackgroundAudio::AMBIENCE_LEVEL);
+    EXPECT_LT(BackgroundAudio::MUSIC_LEVEL + BackgroundAudio::AMBIENCE_LEVEL, 0.6f) << "under the effects, which play at full share";
+
+    float mixed[2] = {};
+    AudioController::SetVolume(0.0f);  // the sound toggle off
+    loops.MixInto(mixed, 1, 2);
+    EXPECT_EQ(loops.CurrentGain(LoopTrack::Music), 0.0f) << "the toggle reaches the loops";
+    AudioController::SetVolume(1.0f);
+    loops.MixInto(mixed, 1, 2);
+    EXPECT_FLOAT_EQ(loops.CurrentGain(LoopTrack::Music), BackgroundAudio::MUSIC_LEVEL);
+
+    for (auto away : {std::function<void(bool)>([&](bool b) { background->OnApplicationPause(b); }),
+                      std::function<void(bool)>([&](bool b) { background->OnApplicationFocus(!b); })}) {
+        away(true);
+        EXPECT_TRUE(loops.IsPaused());
+        away(false);
+        EXPECT_FALSE(loops.IsPaused());
+    }
+    Engine::GameObject::Destroy(go);
+    world.Frame(1.0f / 60.0f);
+    EXPECT_EQ(loops.TargetLevel(LoopTrack::Music), 0.0f) << "the loops fade out with their player";
 }
 
 }  // namespace

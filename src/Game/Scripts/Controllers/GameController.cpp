@@ -92,11 +92,14 @@ void GameController::StartGame() {
     if (levelController) levelController->StartGame();
 }
 
-// Hides `page`; once it has closed, the main menu and the heads-up page come back.
-void GameController::HidePageWithReturn(UIPage* page) {
-    UIController::HidePage(page, [] {
+// Hides `page`; once it has closed, the main menu and the heads-up page come back, and then the
+// interstitial occasion when one is due (its ad break never covers a closing page).
+void GameController::HidePageWithReturn(UIPage* page, bool interstitialOccasion) {
+    UIController::HidePage(page, [interstitialOccasion] {
         UIController::ShowPage<Kestrel::UIMainMenu>();
         UIController::ShowPage<UIPersistent>();
+        if (!interstitialOccasion) return;
+        if (Brio::AdsManager* ads = Brio::AdsManager::instance()) ads->ShowInterstitialAdsIfNeeded();
     });
 }
 
@@ -117,17 +120,15 @@ void GameController::OnLevelCompletePanelClosed() {
 
 void GameController::OnReplayButtonPressed() {
     SetCurrentLevelIndex(CurrentLevelIndex() - 1);
-    HidePageWithReturn(UIController::GetPage<Kestrel::UIComplete>());
+    HidePageWithReturn(UIController::GetPage<Kestrel::UIComplete>(), true);
     LoadGame();
-    if (Brio::AdsManager* ads = Brio::AdsManager::instance()) ads->ShowInterstitialAdsIfNeeded();
 }
 
 void GameController::LevelFailed() { UIController::ShowPage<Kestrel::UIGameOver>(); }
 
 void GameController::OnLevelFailedPanelClosed() {
-    HidePageWithReturn(UIController::GetPage<Kestrel::UIGameOver>());
+    HidePageWithReturn(UIController::GetPage<Kestrel::UIGameOver>(), true);
     LoadGame();
-    if (Brio::AdsManager* ads = Brio::AdsManager::instance()) ads->ShowInterstitialAdsIfNeeded();
 }
 
 void GameController::OnSuccessfullySkippedLevel() {

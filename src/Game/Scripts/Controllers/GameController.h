@@ -67,7 +67,7 @@ private:
     static void SetCurrentLevelIndex(int value);
     void LoadGame();
     void StartGame();
-    void HidePageWithReturn(class Platform::TemplateCore::UIPage* page);
+    void HidePageWithReturn(class Platform::TemplateCore::UIPage* page, bool interstitialOccasion = false);
     template <class T>
     static std::string TypeNameOf();
 

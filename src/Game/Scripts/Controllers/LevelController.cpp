@@ -5,6 +5,7 @@
 #include "BoatBehaviour.h"
 #include "CharacterBehaviour.h"
 #include "CollectableBehavior.h"
+#include "LevelFailure.h"
 #include "Controllers/GameController.h"
 #include "IInteractable.h"
 #include "LevelsSystem/LevelsDatabase.h"
@@ -36,6 +37,11 @@
 #include "UI/UIPersistent.h"
 
 namespace Kestrel::CoveRun {
+
+namespace {
+constexpr float DRAW_SOUND_INTERVAL = 0.14f;  // unscaled seconds between two drawing strokes
+constexpr float DRAW_SOUND_VOLUME = 0.35f;    // under the effects that matter more
+}  // namespace
 
 using namespace Platform;
 using Engine::GameObject;
@@ -137,6 +143,7 @@ void LevelController::LoadLevel(const Level& level) {
     totalCoinsPerLevel = 0;
     coinsPickedAmount = 0;
 
+    LevelFailure::Clear();
     ReturnToPoolAllItems();
     interactablesList.clear();
     if (startPointsPool) startPointsPool->ReturnToPoolEverything();
@@ -288,6 +295,8 @@ void LevelController::HandleTouch() {
 void LevelController::UpdatePath(Vector3 newPosition) {
     TrailBehaviour* main = mainTrailBehaviourRef.Get();
     if (Vector3::Distance(newPosition, lastTrailPoint) > minTrailPointsDistance) {
+        // A soft brush stroke while the route grows, a few times a second at most.
+        AudioController::PlaySound(AudioController::Sounds().draw, DRAW_SOUND_VOLUME, 1.0f, DRAW_SOUND_INTERVAL);
         if (main) {
             const Vector3 old = main->Transform().Position();
             main->Transform().SetPosition(old + (newPosition - old) * 0.5f);
@@ -397,6 +406,7 @@ void LevelController::StartSimulation() {
 void LevelController::StopSimulation(bool resetProgress) {
     isResetSimulationAvailable = false;
     if (resetProgress) {
+        LevelFailure::Clear();
         if (boatBehaviour) boatBehaviour->ResetPosition();
         if (startPoint) startPoint->PlayIdleAnimation();
         charactersSavedAmount = 0;
@@ -477,6 +487,7 @@ void LevelController::OnLevelComplete(int starsAmount) {
 
 void LevelController::OnLevelFailed() {
     Engine::Journal::Record("level_result", {{"won", false}, {"stars", 0}, {"coins", coinsPickedAmount}});
+    LevelFailure::OnLevelFailed();
     Tween::DelayedCall(RESULT_DELAY, [] {
         AudioController::PlaySound(AudioController::Sounds().failed, 1.0f, 1.0f);
         if (GameController* gc = GameController::Instance()) gc->LevelFailed();

@@ -1,8 +1,7 @@
 // How the pages reach the advertising and hub layers: every call goes to the single instance
 // of the advertisement manager or the hub bridge, and reads as "nothing" (no video, no token,
-// no response) when that instance is absent. The hub calls are bound at compile time to the
-// operations the hub bridge offers; an operation it does not offer yet reads as a hub failure
-// (no token, the registration callback with no response at once, no counter sent).
+// no response) when that instance is absent: without a hub bridge there is no token, no counter
+// is sent, and the registration's callback runs at once with no response.
 //
 // Tests have no advertisement SDK to watch a video with: they install a stand-in for the
 // rewarded-video calls. The game never installs one.

@@ -23,7 +23,6 @@ namespace Kestrel {
 
 using Platform::Engine::GameObject;
 using Platform::Engine::Handle;
-using Platform::TemplateCore::Ease;
 using Platform::TemplateCore::Tween;
 using Platform::TemplateCore::TweenExtensions;
 using CoveRun::GameController;
@@ -59,27 +58,11 @@ void UIComplete::PlayShowAnimation() {
 
     SetButtonEnabled(blackFade, false);
     closePagePressed = false;
+    interstitialAfterClose = false;
     multiplyStep = MultiplyStep::None;
     if (Platform::TemplateCore::CurrencyPanel* balance = BalancePanel()) balance->Redraw();
 
-    if (Platform::UI::Image* backdrop = BackdropImage(blackFade)) {
-        backdrop->color.a = 0.0f;
-        showTweens.Add(TweenExtensions::DoFade(*backdrop, BACKDROP_ALPHA, BACKDROP_IN_SECONDS));
-    }
-
-    SetActive(backObject.Get(), false);
-    if (backOutlineImage) backOutlineImage->SetFillAmount(0.0f);
-    if (backInsideImage) backInsideImage->SetFillAmount(0.0f);
-    if (Platform::UI::Image* outline = backOutlineImage.Get()) {
-        showTweens.Add(TweenExtensions::DoFillAmount(*outline, 1.0f, FILL_SECONDS).OnComplete([self] {
-            if (self) self->SetActive(self->backObject.Get(), true);
-        }));
-    } else {
-        SetActive(backObject.Get(), true);
-    }
-    if (Platform::UI::Image* inside = backInsideImage.Get()) {
-        showTweens.Add(TweenExtensions::DoFillAmount(*inside, 1.0f, FILL_SECONDS).SetDelay(FILL_SECONDS));
-    }
+    PlayPanelShow(showTweens, PanelParts(), BACKDROP_ALPHA);
 
     SetActive(levelCompletePaticleObj.Get(), true);
 
@@ -139,40 +122,30 @@ void UIComplete::PlayHideAnimation() {
     if (hideTweens.ActiveCount() > 0) return;  // already closing: keep the first timing
 
     Handle<UIComplete> self(this);
-    auto scaleOut = [this](Platform::Engine::Transform& t, float delay) {
-        hideTweens.Add(TweenExtensions::DoScale(t, 0.0f, HIDE_SCALE_SECONDS).SetEasing(Ease::Type::SineIn).SetDelay(delay));
-    };
-    if (tapToContinueText) scaleOut(tapToContinueText->transform(), 0.0f);
-    if (replayButton) scaleOut(replayButton->transform(), 0.1f);
-    if (getX3Button) scaleOut(getX3Button->transform(), 0.1f);
-    if (coinsImage) scaleOut(coinsImage->transform(), 0.2f);
-
-    if (Platform::UI::Image* inside = backInsideImage.Get()) {
-        hideTweens.Add(TweenExtensions::DoFillAmount(*inside, 0.0f, FILL_SECONDS).SetDelay(0.1f).OnComplete([self] {
-            if (self) self->SetActive(self->backObject.Get(), false);
-        }));
-    }
-    if (Platform::UI::Image* outline = backOutlineImage.Get()) {
-        hideTweens.Add(TweenExtensions::DoFillAmount(*outline, 0.0f, FILL_SECONDS).SetDelay(0.4f));
-    }
-    auto closed = [self] {
-        if (self) self->NotifyClosed();
-    };
-    if (Platform::UI::Image* backdrop = BackdropImage(blackFade)) {
-        hideTweens.Add(TweenExtensions::DoFade(*backdrop, 0.0f, BACKDROP_OUT_SECONDS).SetDelay(0.5f).OnComplete(closed));
-    } else {
-        hideTweens.Add(Tween::DelayedCall(0.5f + BACKDROP_OUT_SECONDS, closed).SetOwner(*this));
-    }
+    auto at = [](auto& handle) { return handle ? &handle->transform() : nullptr; };
+    PlayPanelHide(hideTweens, PanelParts(),
+                  {{at(tapToContinueText), 0.0f}, {at(replayButton), 0.1f}, {at(getX3Button), 0.1f}, {at(coinsImage), 0.2f}}, *this,
+                  [self] {
+                      if (!self) return;
+                      self->NotifyClosed();
+                      // The ad break comes once the panel has gone, never over it.
+                      if (self->interstitialAfterClose) {
+                          self->interstitialAfterClose = false;
+                          PageServices::ShowInterstitialIfNeeded();
+                      }
+                  });
 }
+
+ResultPanelAnimation::Parts UIComplete::PanelParts() const { return {blackFade, backOutlineImage, backInsideImage, backObject}; }
 
 void UIComplete::NoThanksButton() {
     if (closePagePressed) return;
     closePagePressed = true;
     PlayButtonSound();
     multiplyStep = MultiplyStep::Paid;
+    interstitialAfterClose = true;  // offered when the page has closed
     if (GameController* game = GameController::Instance()) game->OnLevelCompletePanelClosed();
     PageServices::CountLevelCompleted();
-    PageServices::ShowInterstitialIfNeeded();
 }
 
 void UIComplete::ReplayButton() {

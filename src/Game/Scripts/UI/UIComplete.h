@@ -9,10 +9,10 @@
 //   multiply  MultiplyRewardButton: register the view, watch the video; on its reward the label
 //             counts up to twice the coins, coins fly to the balance, and twice the coins are paid
 //
-// Show timeline (scaled s): backdrop 0-0.2 to 0.75, outline fill 0-0.3, content at 0.3, inside
-// fill 0.3-0.6, coins pop 0.3-0.6, multiply and replay pop 0.4-0.7 (opened at 0.7), hint pop
-// 2.0-2.3 (backdrop button on). Hide (SineIn): hint out at once, buttons after 0.1, coins after
-// 0.2, inside unfill 0.1-0.4 (content off), outline unfill 0.4-0.7, backdrop out 0.5-0.7 (closed).
+// Show timeline (scaled s): the shared panel show (ResultPanelAnimation), coins pop 0.3-0.6,
+// multiply and replay pop 0.4-0.7 (opened at 0.7), hint pop 2.0-2.3 (backdrop button on). Hide:
+// the shared panel hide with the hint out at once, buttons after 0.1 and coins after 0.2 (closed
+// at 0.7). Continue's interstitial occasion waits for the close, so no ad break covers the panel.
 #pragma once
 
 #include <functional>
@@ -22,6 +22,7 @@
 #include "Platform/TemplateCore/TweenGroup.h"
 #include "Platform/TemplateCore/TweenHandle.h"
 #include "Platform/TemplateCore/UIPage.h"
+#include "UI/ResultPanelAnimation.h"
 
 namespace Platform::UI {
 class Button;
@@ -90,6 +91,7 @@ private:
     // Where the multiply flow is, so that a quit can finish it and no step runs twice.
     enum class MultiplyStep { None, WaitingForHub, WaitingForVideo, Rewarded, Multiplied, Paid };
 
+    ResultPanelAnimation::Parts PanelParts() const;
     Platform::TemplateCore::CurrencyPanel* BalancePanel() const;
     void OnRewardedVideoFinished(bool success);
     void OnCoinsArrived();
@@ -99,6 +101,7 @@ private:
     int starsAmount = 1;
     bool closePagePressed = false;
     bool multiplyOffered = false;
+    bool interstitialAfterClose = false;
     MultiplyStep multiplyStep = MultiplyStep::None;
     Platform::TemplateCore::TweenGroup showTweens;
     Platform::TemplateCore::TweenGroup hideTweens;

@@ -48,8 +48,10 @@ void UIGame::FadeTo(float alpha) {
 }
 
 bool UIGame::AreButtonsFaded() const {
+    // Faded from the request on (the fade's first step comes a frame later), and until the
+    // unfade has brought the opacity all the way back.
     const Platform::UI::CanvasGroup* undo = undoButtonGroup.Get();
-    return undo ? undo->ClampedAlpha() < 1.0f : fadeTarget < 1.0f;
+    return fadeTarget < 1.0f || (undo && undo->ClampedAlpha() < 1.0f);
 }
 
 void UIGame::LateUpdate() {

@@ -41,7 +41,7 @@ public:
     bool IsTutorialShown() const;
     void FadeButtons();
     void UnfadeButtons();
-    // True as soon as the undo group's opacity has left 1 (also in the middle of an unfade).
+    // True from a fade request on, and while the opacity is below 1 (also in the middle of an unfade).
     bool AreButtonsFaded() const;
 
     void LateUpdate() override;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Controllers/GameController.h"
+#include "LevelFailure.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Transform.h"
 #include "Platform/TemplateCore/AudioController.h"
@@ -17,7 +18,6 @@
 namespace Kestrel {
 
 using Platform::Engine::Handle;
-using Platform::TemplateCore::Ease;
 using Platform::TemplateCore::Tween;
 using Platform::TemplateCore::TweenExtensions;
 using CoveRun::GameController;
@@ -29,8 +29,12 @@ void UIGameOver::Initialise() {
     BindClick(noThanksButton, noThanksListener, this, &UIGameOver::NoThanksButton);
 }
 
-void UIGameOver::SetContentActive(bool active) {
-    if (backObject) backObject->SetActive(active);
+ResultPanelAnimation::Parts UIGameOver::PanelParts() const { return {blackFade, backOutlineImage, backInsideImage, backObject}; }
+
+void UIGameOver::ShowLossReason() {
+    const CoveRun::LossReason reason = CoveRun::LevelFailure::Reason();
+    if (Platform::UI::Text* text = reasonText.Get()) text->text = CoveRun::LevelFailure::Message(reason);
+    if (Platform::UI::Image* icon = reasonIcon.Get()) icon->sprite = CoveRun::LevelFailure::IconSprite(reason);
 }
 
 void UIGameOver::PlayShowAnimation() {
@@ -40,25 +44,8 @@ void UIGameOver::PlayShowAnimation() {
 
     SetButtonEnabled(blackFade, false);
     closePagePressed = false;
-
-    if (Platform::UI::Image* backdrop = BackdropImage(blackFade)) {
-        backdrop->color.a = 0.0f;
-        showTweens.Add(TweenExtensions::DoFade(*backdrop, BACKDROP_ALPHA, BACKDROP_IN_SECONDS));
-    }
-
-    SetContentActive(false);
-    if (backOutlineImage) backOutlineImage->SetFillAmount(0.0f);
-    if (backInsideImage) backInsideImage->SetFillAmount(0.0f);
-    if (Platform::UI::Image* outline = backOutlineImage.Get()) {
-        showTweens.Add(TweenExtensions::DoFillAmount(*outline, 1.0f, FILL_SECONDS).OnComplete([self] {
-            if (self) self->SetContentActive(true);
-        }));
-    } else {
-        SetContentActive(true);
-    }
-    if (Platform::UI::Image* inside = backInsideImage.Get()) {
-        showTweens.Add(TweenExtensions::DoFillAmount(*inside, 1.0f, FILL_SECONDS).SetDelay(FILL_SECONDS));
-    }
+    ShowLossReason();
+    PlayPanelShow(showTweens, PanelParts(), BACKDROP_ALPHA);
 
     if (tapToContinueText) TweenExtensions::SetScale(tapToContinueText->transform(), 0.0f);
 
@@ -88,28 +75,12 @@ void UIGameOver::PlayHideAnimation() {
     if (hideTweens.ActiveCount() > 0) return;  // already closing: keep the first timing
 
     Handle<UIGameOver> self(this);
-    if (tapToContinueText) {
-        hideTweens.Add(TweenExtensions::DoScale(tapToContinueText->transform(), 0.0f, HIDE_SCALE_SECONDS).SetEasing(Ease::Type::SineIn));
-    }
-    if (skipButton) {
-        hideTweens.Add(TweenExtensions::DoScale(skipButton->transform(), 0.0f, HIDE_SCALE_SECONDS).SetEasing(Ease::Type::SineIn));
-    }
-    if (Platform::UI::Image* inside = backInsideImage.Get()) {
-        hideTweens.Add(TweenExtensions::DoFillAmount(*inside, 0.0f, FILL_SECONDS).SetDelay(0.1f).OnComplete([self] {
-            if (self) self->SetContentActive(false);
-        }));
-    }
-    if (Platform::UI::Image* outline = backOutlineImage.Get()) {
-        hideTweens.Add(TweenExtensions::DoFillAmount(*outline, 0.0f, FILL_SECONDS).SetDelay(0.4f));
-    }
-    auto closed = [self] {
-        if (self) self->NotifyClosed();
-    };
-    if (Platform::UI::Image* backdrop = BackdropImage(blackFade)) {
-        hideTweens.Add(TweenExtensions::DoFade(*backdrop, 0.0f, BACKDROP_OUT_SECONDS).SetDelay(0.5f).OnComplete(closed));
-    } else {
-        hideTweens.Add(Tween::DelayedCall(0.5f + BACKDROP_OUT_SECONDS, closed).SetOwner(*this));
-    }
+    PlayPanelHide(hideTweens, PanelParts(),
+                  {{tapToContinueText ? &tapToContinueText->transform() : nullptr, 0.0f},
+                   {skipButton ? &skipButton->transform() : nullptr, 0.0f}},
+                  *this, [self] {
+                      if (self) self->NotifyClosed();
+                  });
 }
 
 void UIGameOver::NoThanksButton() {

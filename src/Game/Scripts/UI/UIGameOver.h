@@ -1,16 +1,17 @@
-// The page shown when a level is lost: the level complete page's panel and backdrop, a retry
-// ("no thanks") button and a skip button that skips the level after a rewarded video watched
-// to its reward. The first exit chosen wins; later taps are ignored until the next show.
+// The page shown when a level is lost: the level complete page's panel and backdrop, what went
+// wrong (a swimmer's time ran out, the boat hit a rock or another boat), a retry ("no thanks")
+// button and a skip button that skips the level after a rewarded video watched to its reward.
+// The first exit chosen wins; later taps are ignored until the next show.
 //
-// Show timeline (scaled s): backdrop 0-0.2 to 0.75, outline fill 0-0.3, content at 0.3, inside
-// fill 0.3-0.6, skip pops 0-0.3 (opened at 0.3), hint pops 2.3-2.6 (backdrop button on). Hide
-// (SineIn): hint and skip out 0-0.3, inside unfill 0.1-0.4 (content off), outline unfill
-// 0.4-0.7, backdrop out 0.5-0.7 (closed).
+// Show timeline (scaled s): the shared panel show (ResultPanelAnimation), skip pops 0-0.3
+// (opened at 0.3), hint pops 2.3-2.6 (backdrop button on). Hide: the shared panel hide with the
+// hint and skip shrinking at once (closed at 0.7).
 #pragma once
 
 #include "Platform/Engine/Object.h"
 #include "Platform/TemplateCore/TweenGroup.h"
 #include "Platform/TemplateCore/UIPage.h"
+#include "UI/ResultPanelAnimation.h"
 
 namespace Platform::UI {
 class Button;
@@ -33,6 +34,9 @@ public:
     Platform::Engine::Handle<Platform::UI::Button> skipButton;
     Platform::Engine::Handle<Platform::UI::Button> noThanksButton;
     Platform::Engine::Handle<Platform::UI::Text> tapToContinueText;
+    // What went wrong, set at each show from the level's failure.
+    Platform::Engine::Handle<Platform::UI::Text> reasonText;
+    Platform::Engine::Handle<Platform::UI::Image> reasonIcon;
 
     bool ClosePagePressed() const { return closePagePressed; }
 
@@ -50,7 +54,8 @@ public:
     std::string TypeName() const override { return "Kestrel::UIGameOver"; }
 
 private:
-    void SetContentActive(bool active);
+    ResultPanelAnimation::Parts PanelParts() const;
+    void ShowLossReason();
 
     bool closePagePressed = false;
     Platform::TemplateCore::TweenGroup showTweens;

@@ -1,4 +1,5 @@
-// Small helpers that build UI objects the way a scene file would describe them.
+// The one set of helpers that build UI objects the way a scene file would describe them: the
+// game's pages, the store's tiles, the ad creatives, the ad break and the editor all use it.
 #pragma once
 
 #include <functional>
@@ -15,7 +16,7 @@ class Text;
 class RectTransform;
 }  // namespace Platform::UI
 
-namespace App::UiBuilder {
+namespace Platform::UI::UiBuilder {
 
 using Platform::Engine::Color;
 using Platform::Engine::GameObject;
@@ -54,4 +55,4 @@ Platform::UI::Button* IconButton(const std::string& name, GameObject* parent, An
 Platform::UI::Button* MakeButton(const std::string& name, GameObject* parent, Anchor anchor, Vector2 position, Vector2 size,
                                  Color color, const std::string& caption, std::function<void()> onClick);
 
-}  // namespace App::UiBuilder
+}  // namespace Platform::UI::UiBuilder

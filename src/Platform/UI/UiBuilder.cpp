@@ -1,4 +1,4 @@
-#include "App/UiBuilder.h"
+#include "Platform/UI/UiBuilder.h"
 
 #include <algorithm>
 
@@ -11,9 +11,7 @@
 #include "Platform/UI/Text.h"
 #include "Platform/UI/TextAnchor.h"
 
-namespace App::UiBuilder {
-
-using namespace Platform::UI;
+namespace Platform::UI::UiBuilder {
 
 RectTransform* Rect(GameObject* go, Anchor anchor, Vector2 position, Vector2 size) {
     RectTransform* r = go->GetComponent<RectTransform>();
@@ -123,4 +121,4 @@ Button* MakeButton(const std::string& name, GameObject* parent, Anchor anchor, V
     return b;
 }
 
-}  // namespace App::UiBuilder
+}  // namespace Platform::UI::UiBuilder
