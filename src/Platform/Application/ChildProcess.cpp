@@ -319,4 +319,11 @@ void ChildProcess::Detach() {
     done_ = true;
 }
 
+void ChildProcess::Release() {
+    if (!Running()) return;
+    CloseFds();
+    pid_ = -1;
+    done_ = true;
+}
+
 }  // namespace Platform::Application

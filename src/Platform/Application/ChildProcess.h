@@ -97,6 +97,9 @@ public:
     Result Kill();
     // Leaves the child to run on; it is reaped in the background when it ends.
     void Detach();
+    // Leaves the child to run on and forgets it, for a process that exits at once (the
+    // system then collects the child's exit).
+    void Release();
 
 private:
     void Start(Options options);
