@@ -140,11 +140,15 @@ void EditorScene::Save() {
         return SetStatus("Warning: " + LevelName(current_) + " has no swimmer, so it can never be won. Save again to save it anyway.");
     }
     if (armed_ != Confirm::NoSwimmer && options_.runChecker) {
-        if (!verdict_ && armed_ != Confirm::Unchecked) {
+        // One confirmation covers a check that is still running or could not run at all.
+        const bool unchecked = !verdict_ || !verdict_->finished;
+        if (unchecked && armed_ != Confirm::Unchecked && armed_ != Confirm::Unwinnable) {
             armed_ = Confirm::Unchecked;
-            return SetStatus("The check of " + LevelName(current_) + " is still running. Save again to save without its verdict.");
+            return SetStatus(!verdict_ ? "The check of " + LevelName(current_) + " is still running. Save again to save without its verdict."
+                                       : "Warning: " + LevelName(current_) + " was not checked: " + verdict_->problems.front() +
+                                             ". Save again to save it anyway.");
         }
-        if (verdict_ && (!verdict_->winnable || !verdict_->problems.empty()) && armed_ != Confirm::Unwinnable) {
+        if (!unchecked && (!verdict_->winnable || !verdict_->problems.empty()) && armed_ != Confirm::Unwinnable) {
             armed_ = Confirm::Unwinnable;
             const std::string why = !verdict_->problems.empty() ? verdict_->problems.front()
                                                                 : "no route the checker tried won it (" +

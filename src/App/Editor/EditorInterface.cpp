@@ -15,6 +15,7 @@
 #include "LevelsSystem/EditorSceneScripts/StartPointHandles.h"
 #include "LevelsSystem/EditorSceneScripts/StartPointSave.h"
 #include "Platform/Engine/Input.h"
+#include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/Transform.h"
 #include "Platform/Render/Camera.h"
@@ -277,6 +278,7 @@ void EditorScene::ToggleBestRoute() {
 // --- Panels ------------------------------------------------------------------------------------
 
 void EditorScene::SetStatus(std::string text) {
+    if (text != status_) Platform::Engine::Journal::Record("editor_status", {{"text", text}});
     status_ = std::move(text);
     if (statusText_) statusText_->text = status_;
 }

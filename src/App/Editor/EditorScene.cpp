@@ -73,7 +73,8 @@ EditorScene::EditorScene(LevelFileSession session, int levelIndex, EditorOptions
     Platform::Engine::Journal::Record("editor_opened", {{"file", session_.Path().string()},
                                                         {"levels", levels_.size()},
                                                         {"level", current_},
-                                                        {"new_file", session_.IsNewFile()}});
+                                                        {"new_file", session_.IsNewFile()},
+                                                        {"view", ViewJson()}});
     OfferRecovery();
     ScheduleCheck();
 }
@@ -146,6 +147,13 @@ Vector2 EditorScene::ScreenOf(Vector3 worldPoint) const {
 }
 
 Vector3 EditorScene::WorldOf(Vector2 screen) const { return camera_->ScreenToWorldPoint(screen, 0.0f); }
+
+nlohmann::ordered_json EditorScene::ViewJson() const {
+    // Where the sea is on screen, for scripts that point at it: screen = centre + (x, -z) * ppu.
+    const Vector2 origin = ScreenOf({0.0f, 0.0f, 0.0f});
+    const Vector2 unit = ScreenOf({1.0f, 0.0f, 0.0f});
+    return {{"origin", {origin.x, origin.y}}, {"pixels_per_unit", unit.x - origin.x}, {"zoom", zoom_}};
+}
 
 void EditorScene::OnKey(KeyPress k) {
     if (prompt_ != Prompt::None) {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +105,8 @@ public:
     Platform::Render::Camera& Camera() const { return *camera_; }
     Platform::Engine::Vector2 ScreenOf(Platform::Engine::Vector3 worldPoint) const;
     Platform::Engine::Vector3 WorldOf(Platform::Engine::Vector2 screen) const;
+    // The sea's place on screen (origin pixel, pixels per world unit, zoom), for the journal.
+    nlohmann::ordered_json ViewJson() const;
 
     // --- State --------------------------------------------------------------------------
     // The marked scene as a level record (what a save writes for the level at hand).

@@ -10,6 +10,7 @@
 #include "LevelsSystem/EditorSceneScripts/MovingObstacleSavableItem.h"
 #include "LevelsSystem/EditorSceneScripts/SavableItem.h"
 #include "LevelsSystem/EditorSceneScripts/StartPointSave.h"
+#include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Transform.h"
 
 namespace App::Editor {
@@ -54,6 +55,7 @@ void EditorScene::SetSelection(std::vector<GameObject*> objects) {
         if (go) selection_.emplace_back(go);
     }
     selected_ = objects.empty() ? nullptr : objects.back();
+    Platform::Engine::Journal::Record("editor_selection", {{"count", selection_.size()}});
     RefreshPanels();
 }
 

@@ -15,6 +15,7 @@
 #include "LevelsSystem/EditorSceneScripts/StartPointHandles.h"
 #include "LevelsSystem/EditorSceneScripts/StartPointSave.h"
 #include "Platform/Engine/Input.h"
+#include "Platform/Engine/Journal.h"
 #include "Platform/Engine/ObjectTemplates.h"
 #include "Platform/Engine/Transform.h"
 #include "Platform/Render/Camera.h"
@@ -339,6 +340,7 @@ void EditorScene::HandlePointer() {
         const Vector3 at = WorldOf(screen);
         pressWorld_ = at;
         auto [hit, handle] = HitTest(at);
+        Platform::Engine::Journal::Record("editor_press", {{"at", {at.x, at.z}}, {"hit", hit ? hit->Name() : ""}, {"handle", static_cast<int>(handle)}});
         if (!hit && tool_ != Tool::Select) {
             hit = PlaceNew(tool_, at);
             handle = Handle::Body;
@@ -402,7 +404,7 @@ void EditorScene::HandlePointer() {
         return;
     }
     GameObject* go = selected_.Get();
-    std::string what = placedThisPress_ ? std::string("Placed a ") + ToolName(tool_)
+    std::string what = placedThisPress_ ? std::string(tool_ == Tool::Obstacle ? "Placed an " : "Placed a ") + ToolName(tool_)
                        : groupDrag_     ? "Moved " + std::to_string(selection_.size()) + " items"
                                         : std::string("Moved");
     if (go && go->GetComponent<MovingObstacleSavableItem>()) {
