@@ -49,11 +49,11 @@ def game_pixels(p):
 class Editor:
     """One run of `coverun --editor`, its journal and its window."""
 
-    def __init__(self, game, display, levels, journal, log):
+    def __init__(self, game, display, levels, journal, log, extra=()):
         self.env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
         self.log = open(log, "a")
         self.proc = subprocess.Popen([game, "--editor", "--levels", levels, "--size", "%dx%d" % (WIDTH, HEIGHT),
-                                      "--journal", journal], env=self.env, stdout=self.log, stderr=self.log)
+                                      "--journal", journal, *extra], env=self.env, stdout=self.log, stderr=self.log)
         self.journal = Journal(journal)
         self.mouse = Mouse(display, self.proc.pid)
         opened = self.wait_for(lambda r: r.get("event") == "editor_opened", 30)

@@ -159,16 +159,16 @@ void EditorScene::BuildInterface() {
         float width;
         std::function<void()> click;
     } actions[] = {
-        {"NewLevel", "N New", 130, [this] { NewLevelAfterCurrent(); }},
-        {"Undo", "Undo", 130, [this] { Undo(); }},
-        {"Redo", "Redo", 130, [this] { Redo(); }},
-        {"GridToggle", "G Grid", 140, [this] { ToggleGrid(); }},
-        {"PlayerViewToggle", "V View", 140, [this] { TogglePlayerView(); }},
-        {"HelpButton", "F1 ?", 110, [this] { ToggleHelp(); }},
-        {"PlayTest", "P Play", 130, [this] { RequestPlayTest(); }},
+        {"NewLevel", "N New", 120, [this] { NewLevelAfterCurrent(); }},
+        {"Undo", "Undo", 120, [this] { Undo(); }},
+        {"Redo", "Redo", 120, [this] { Redo(); }},
+        {"GridToggle", "G Grid", 130, [this] { ToggleGrid(); }},
+        {"PlayerViewToggle", "V View", 130, [this] { TogglePlayerView(); }},
+        {"HelpButton", "F1 ?", 100, [this] { ToggleHelp(); }},
+        {"PlayTest", "P Play", 120, [this] { RequestPlayTest(); }},
         {"SaveLevels", "Save", 120, [this] { Save(); }},
     };
-    x = 12;
+    x = 30;
     for (const auto& a : actions) {
         GameObject* go = small(a.name, {x + a.width * 0.5f, 166}, a.width, a.caption, a.click);
         x += a.width + 8;
@@ -195,9 +195,9 @@ void EditorScene::BuildHelp() {
     world_->BeginBuild();
     helpPanel_ = Page("EditorHelp", nullptr, 40);
     // The whole panel is a button: a click anywhere closes it.
-    Platform::UI::Button* backdrop = MakeButton("HelpBackdrop", helpPanel_, Anchor::Fill(), {0, 0}, {0, 0}, Color{0.02f, 0.08f, 0.16f, 0.93f},
+    Platform::UI::Button* backdrop = MakeButton("HelpBackdrop", helpPanel_, Anchor::Fill(), {0, 0}, {0, 0}, Color{0.02f, 0.08f, 0.16f, 0.95f},
                                                 "", [this] { ToggleHelp(); });
-    (void)backdrop;
+    backdrop->GetComponent<Image>()->sprite = "Solid";
     Label("HelpTitle", helpPanel_, Anchor{{0, 1}, {1, 1}}, {0, -90}, {-60, 80}, "Level editor: every key and mouse action", 40, BUTTON_ON);
     Text* body = Label("HelpText", helpPanel_, Anchor::Fill(), {0, -20}, {-70, -260}, HELP_TEXT, 27, Color::White());
     body->wrap = true;
@@ -493,7 +493,9 @@ void EditorScene::RefreshMarkers(std::size_t& handleCount, std::size_t& labelCou
     for (const auto& [go, finding] : Markers()) {
         const Vector3 at = go->GetTransform().Position();
         PlaceHandle(handleCount, at, PickRadius(go) * 2.9f * ppu, "Ring", MARKER);
-        PlaceLabel(labelCount, at + Vector3{0.0f, 0.0f, 0.95f}, "! " + Short(finding->message), MARKER, 24);
+        // Above the item, or below it near the top of the sea where the panel would cover it.
+        const float above = at.z > GAME_HALF_HEIGHT - 1.6f ? -1.05f : 1.05f;
+        PlaceLabel(labelCount, at + Vector3{0.0f, 0.0f, above}, "! " + Short(finding->message), MARKER_TEXT, 25);
     }
 }
 

@@ -67,6 +67,7 @@ inline const Color HANDLE_B{0.98f, 0.85f, 0.25f, 1.0f};
 inline const Color HANDLE_MID{1.0f, 1.0f, 1.0f, 0.95f};
 inline const Color SELECTION{1.0f, 0.85f, 0.3f, 0.95f};
 inline const Color MARKER{1.0f, 0.22f, 0.2f, 1.0f};
+inline const Color MARKER_TEXT{1.0f, 0.88f, 0.85f, 1.0f};  // readable on the sea
 
 float Flat(Vector3 a, Vector3 b);
 Vector3 ClampToSea(Vector3 p);

@@ -448,10 +448,14 @@ void EditorScene::RefreshGrid() {
         points.push_back({x, 0.0f, up ? -zs : zs});
         points.push_back({x, 0.0f, up ? zs : -zs});
     }
-    bool right = true;
-    for (float z = -zs; z <= zs + 1e-4f; z += step, right = !right) {
-        points.push_back({right ? -xs : xs, 0.0f, z});
-        points.push_back({right ? xs : -xs, 0.0f, z});
+    // The rows start from the corner where the columns ended, so no line crosses the sea.
+    const Vector3 corner = points.back();
+    const float dz = corner.z > 0.0f ? -step : step;
+    bool outward = corner.x > 0.0f;
+    for (int row = 0; row <= static_cast<int>(std::lround(2.0f * zs / step)); ++row, outward = !outward) {
+        const float z = corner.z + dz * static_cast<float>(row);
+        points.push_back({outward ? xs : -xs, 0.0f, z});
+        points.push_back({outward ? -xs : xs, 0.0f, z});
     }
     gridLines_->SetPositions(points);
 }
