@@ -12,7 +12,8 @@
 // The definitions are split by what they do:
 //   EditorScene.cpp      building the world, the frame, the keys
 //   EditorInterface.cpp  panels, overlay on the sea, help, prompts, the player's view
-//   EditorTools.cpp      placing, dragging, the grid, zoom and pan, per-item commands
+//   EditorTools.cpp      placing, hit testing, dragging, the commands of one item
+//   EditorView.cpp       the grid, zoom and pan of the sea
 //   EditorSelection.cpp  several items at once: box and shift selection, copy, paste, duplicate
 //   EditorHistory.cpp    undo, redo and the level list
 //   EditorFile.cpp       the scene as a level, checking, saving, recovery, closing, play-tests
@@ -225,7 +226,6 @@ private:
     void BuildPrompt();
     void ShowPrompt(Prompt prompt, const std::string& text);
     void RefreshPanels();
-    void RefreshGrid();
     void RefreshMarkers(std::size_t& handleCount, std::size_t& labelCount);
     std::vector<std::pair<Platform::Engine::GameObject*, const CheckFinding*>> Markers() const;
     void PlaceHandle(std::size_t& count, Platform::Engine::Vector3 at, float pixels, const std::string& sprite, Platform::Engine::Color color);
@@ -245,6 +245,8 @@ private:
     // handles first, then the topmost object.
     std::pair<Platform::Engine::GameObject*, Handle> HitTest(Platform::Engine::Vector3 at) const;
     void DragTo(Platform::Engine::Vector3 at);
+    // EditorView.cpp
+    void RefreshGrid();
     void ApplyView();
     void CheckSomethingInView();
     // EditorSelection.cpp

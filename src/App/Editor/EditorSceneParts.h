@@ -1,5 +1,5 @@
 // What the files of the editor's scene share (EditorScene.cpp, EditorInterface.cpp,
-// EditorTools.cpp, EditorSelection.cpp, EditorHistory.cpp, EditorFile.cpp): the pose component,
+// EditorTools.cpp, EditorView.cpp, EditorSelection.cpp, EditorHistory.cpp, EditorFile.cpp): the pose component,
 // the view's geometry, colours, and small helpers about objects on the sea. Not for use outside
 // the editor.
 #pragma once
