@@ -47,6 +47,7 @@ public:
     // while that is under way ends the process at once.
     static void InstallQuitSignalHandlers();
     static bool QuitSignalReceived();
+    static int QuitSignal();  // the first quit signal received, 0 for none
     static void ClearQuitSignalForTests();
 
     // Milliseconds of work from Start until the main menu took input (or so far): Start itself

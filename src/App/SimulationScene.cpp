@@ -92,8 +92,10 @@ SimulationScene::SimulationScene(SimulationOptions options)
     Platform::TemplateCore::SaveController::ResetForTests(dir_.Path());
     Platform::TemplateCore::SaveController::GetSaveObject<Platform::TemplateCore::SaveInt>(GameController::LEVEL_NUMBER_SAVE)
         .Value = options_.levelIndex;
-    Platform::Engine::Journal::SetSink([this](const nlohmann::ordered_json& line) { journal.push_back(line); });
-    Platform::Engine::Journal::SetClock([this] { return world.TimeSeconds(); }, [this] { return world.FrameCount(); });
+    // The scene records for itself; whoever recorded before (the editor's journal around a
+    // play-test) gets the sink back when it ends.
+    previousSink_ = Platform::Engine::Journal::SetSink([this](const nlohmann::ordered_json& line) { journal.push_back(line); });
+    previousClock_ = Platform::Engine::Journal::SetClock([this] { return world.TimeSeconds(); }, [this] { return world.FrameCount(); });
 
     world.AddSystem(&tweens);
     RegisterGameTemplates();
@@ -107,8 +109,8 @@ SimulationScene::SimulationScene(SimulationOptions options)
 }
 
 SimulationScene::~SimulationScene() {
-    Platform::Engine::Journal::SetSink({});
-    Platform::Engine::Journal::SetClock([] { return 0.0; }, [] { return 0LL; });
+    Platform::Engine::Journal::SetSink(std::move(previousSink_));
+    Platform::Engine::Journal::SetClock(std::move(previousClock_.seconds), std::move(previousClock_.frame));
     if (Kestrel::CoveRun::LevelsDatabase::instance == &database_) Kestrel::CoveRun::LevelsDatabase::instance = nullptr;
 }
 

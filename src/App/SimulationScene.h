@@ -24,6 +24,7 @@
 #include "LevelsSystem/LevelItem.h"
 #include "LevelsSystem/LevelsDatabase.h"
 #include "Platform/Engine/GameObject.h"
+#include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/Math.h"
 #include "Platform/Engine/World.h"
@@ -154,6 +155,9 @@ private:
     void MakePools();
     void BuildScene();
     void SetUpByHand();
+
+    Platform::Engine::Journal::Sink previousSink_;
+    Platform::Engine::Journal::Clock previousClock_;
 };
 
 }  // namespace App

@@ -17,6 +17,7 @@
 #include "App/Editor/EditorWindow.h"
 #include "App/Editor/LevelCheckRunner.h"
 #include "App/Editor/LevelFileSession.h"
+#include "App/EditorTestFixture.h"
 #include "App/SimulationScene.h"
 #include "CharacterBehaviour.h"
 #include "CollectableBehavior.h"
@@ -34,93 +35,7 @@
 namespace App::Editor {
 namespace {
 
-namespace fs = std::filesystem;
-using Kestrel::CharacterSave;
-using Kestrel::Item;
-using Kestrel::ItemSave;
-using Kestrel::CoveRun::Level;
-using Kestrel::CoveRun::LevelsDatabase;
-using Kestrel::CoveRun::LevelsFile;
-using Kestrel::CoveRun::MovingObstacleSave;
-using Kestrel::CoveRun::MovingObstacleType;
-using Platform::Engine::Input;
-using Platform::Engine::LogCapture;
-using Platform::Engine::Vector2;
-using Platform::Engine::Vector3;
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-Level OneSwimmerLevel(Vector3 swimmer = {0.0f, 0.0f, -2.0f}) {
-    CharacterSave save(ItemSave(Item::Character, swimmer, {}, Vector3::One()), 1);
-    return Level({}, {0.0f, 0.0f, -6.0f}, {save}, {}, {}, {}, 5.0f);
-}
-
-// Holds the file, the editor on it, and drives the pointer as the window would.
-class EditorTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Input::Reset();
-        file = dir.Path() / "levels.json";
-    }
-    void TearDown() override {
-        editor.reset();
-        Input::Reset();
-    }
-
-    void WriteLevels(const std::vector<Level>& levels) { WriteAll(file, LevelsFile::Write(LevelsDatabase(levels, GameTemplateTable()))); }
-
-    void Open(int level = 0, bool checker = false) {
-        auto opened = LevelFileSession::Open(file);
-        ASSERT_TRUE(opened.session) << opened.error;
-        EditorOptions options;
-        options.runChecker = checker;
-        options.checkDelaySeconds = 0.0f;
-        editor = std::make_unique<EditorScene>(std::move(*opened.session), level, options);
-        editor->Frame(1.0f / 60.0f);
-    }
-
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) editor->Frame(1.0f / 60.0f);
-    }
-    // A press and release at a screen point, a frame each.
-    void ClickScreen(Vector2 at) {
-        Input::QueueDown(at);
-        Step();
-        Input::QueueUp(at);
-        Step();
-    }
-    void Click(Vector3 world) { ClickScreen(editor->ScreenOf(world)); }
-    void Drag(Vector3 from, Vector3 to, int steps = 6) {
-        Input::QueueDown(editor->ScreenOf(from));
-        Step();
-        for (int i = 1; i <= steps; ++i) {
-            Input::QueueMove(editor->ScreenOf(Vector3::Lerp(from, to, static_cast<float>(i) / static_cast<float>(steps))));
-            Step();
-        }
-        Input::QueueUp(editor->ScreenOf(to));
-        Step();
-    }
-    void ClickButton(const std::string& name) {
-        const auto at = Platform::UI::UIQuery::ScreenCenter(editor->World(), name);
-        ASSERT_TRUE(at) << name << " is not on screen";
-        ClickScreen(*at);
-    }
-    void Key(Key k, bool ctrl = false, bool shift = false) { editor->OnKey({k, shift, ctrl}); }
-
-    ScratchDir dir{"coverun-editor"};
-    fs::path file;
-    std::unique_ptr<EditorScene> editor;
-};
+using namespace Testing;
 
 // --- Making a level with the pointer and loading it in the game -------------------------------
 
@@ -407,6 +322,7 @@ TEST_F(EditorTest, AFileTheEditorCannotReadIsReportedAndLeftAlone) {
 // --- The checker's verdict while editing --------------------------------------------------------
 
 TEST_F(EditorTest, TheVerdictComesFromTheRealCheckerAndGuardsTheSave) {
+    if (const std::string why = CheckerLacksJson(); !why.empty()) GTEST_SKIP() << why;
     WriteLevels({OneSwimmerLevel()});
     Open(0, true);
     ASSERT_TRUE(editor->WaitForVerdict(120.0));
@@ -435,24 +351,6 @@ TEST_F(EditorTest, TheVerdictComesFromTheRealCheckerAndGuardsTheSave) {
     EXPECT_NE(editor->Verdict()->problems[0].find("startPoint: inside the collider of the rock"), std::string::npos);
 }
 
-TEST(LevelCheckRunner, TheVerdictSurvivesTheTripThroughTheChild) {
-    CheckVerdict v;
-    v.finished = true;
-    v.winnable = true;
-    v.bestStars = 2;
-    v.plansTried = 7;
-    v.problems = {"level 1 (index 0): startPoint: outside"};
-    const CheckVerdict back = LevelCheckRunner::Decode(LevelCheckRunner::Encode(v));
-    EXPECT_EQ(back.finished, v.finished);
-    EXPECT_EQ(back.winnable, v.winnable);
-    EXPECT_EQ(back.bestStars, v.bestStars);
-    EXPECT_EQ(back.plansTried, v.plansTried);
-    EXPECT_EQ(back.problems, v.problems);
-    const CheckVerdict garbled = LevelCheckRunner::Decode("{\"finished\": tr");
-    EXPECT_FALSE(garbled.finished);
-    EXPECT_FALSE(garbled.problems.empty());
-}
-
 TEST(EditorWindow, TheWindowsKeysBecomeTheEditorsShortcuts) {
     struct Case {
         SDL_Keycode sym;
@@ -465,7 +363,9 @@ TEST(EditorWindow, TheWindowsKeysBecomeTheEditorsShortcuts) {
         {SDLK_r, KMOD_RSHIFT, Key::R, false, true},      {SDLK_KP_PLUS, KMOD_NONE, Key::Plus, false, false},
         {SDLK_EQUALS, KMOD_NONE, Key::Plus, false, false}, {SDLK_BACKSPACE, KMOD_NONE, Key::Delete, false, false},
         {SDLK_PAGEDOWN, KMOD_NONE, Key::PageDown, false, false}, {SDLK_UP, KMOD_RCTRL, Key::Up, true, false},
-        {SDLK_3, KMOD_NONE, Key::Digit3, false, false},
+        {SDLK_3, KMOD_NONE, Key::Digit3, false, false},   {SDLK_F1, KMOD_NONE, Key::F1, false, false},
+        {SDLK_v, KMOD_LCTRL, Key::V, true, false},         {SDLK_g, KMOD_LSHIFT, Key::G, false, true},
+        {SDLK_HOME, KMOD_NONE, Key::Home, false, false},
     };
     for (const Case& c : cases) {
         SDL_Event e{};
@@ -478,10 +378,21 @@ TEST(EditorWindow, TheWindowsKeysBecomeTheEditorsShortcuts) {
         EXPECT_EQ(press->ctrl, c.ctrl) << c.sym;
         EXPECT_EQ(press->shift, c.shift) << c.sym;
     }
+    // A key the editor has no use for comes with its name, for the status line; modifiers alone
+    // are no key press.
     SDL_Event other{};
     other.type = SDL_KEYDOWN;
     other.key.keysym.sym = SDLK_F7;
+    const auto unused = EditorWindow::KeyFrom(other);
+    ASSERT_TRUE(unused);
+    EXPECT_EQ(unused->key, Key::Unknown);
+    EXPECT_EQ(unused->name, "F7");
+    other.key.keysym.sym = SDLK_LSHIFT;
     EXPECT_FALSE(EditorWindow::KeyFrom(other));
+    other.key.keysym.sym = SDLK_SLASH;
+    other.key.keysym.mod = KMOD_LSHIFT;
+    ASSERT_TRUE(EditorWindow::KeyFrom(other));
+    EXPECT_EQ(EditorWindow::KeyFrom(other)->key, Key::Question);
     other.type = SDL_KEYUP;
     other.key.keysym.sym = SDLK_s;
     EXPECT_FALSE(EditorWindow::KeyFrom(other));

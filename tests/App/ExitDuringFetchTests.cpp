@@ -4,7 +4,6 @@
 #include "Support/TestPaths.h"
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,7 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/Application/ChildProcess.h"
+
 namespace {
+
+using Platform::Application::ChildProcess;
 
 namespace fs = std::filesystem;
 
@@ -63,11 +66,14 @@ TEST(ExitDuringFetch, TheGameEndsCleanlyWhileTheFetchIsStillConnecting) {
     const fs::path overlay = dir / "overlay.json";
     std::ofstream(overlay) << R"({"remote_config_url":"https://127.0.0.1:)" << peer.Port() << R"(/config"})";
     for (int run = 0; run < 3; ++run) {
-        const std::string command = std::string("\"") + COVERUN_BINARY_DIR + "/coverun\" --headless --seconds 0.1 --data-dir \"" +
-                                    (dir / "data").string() + "\" --settings \"" + overlay.string() + "\" >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status)) << "run " << run << " ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "run " << run;
+        ChildProcess::Options game;
+        game.argv = {std::string(COVERUN_BINARY_DIR) + "/coverun", "--headless", "--seconds", "0.1", "--data-dir", (dir / "data").string(),
+                     "--settings", overlay.string()};
+        game.out.stream = ChildProcess::Stream::Null;
+        game.err.stream = ChildProcess::Stream::Null;
+        game.timeLimitSeconds = 120;
+        const ChildProcess::Result r = ChildProcess::Run(game);
+        EXPECT_TRUE(r.Succeeded()) << "run " << run << ": " << r.Describe();
     }
     fs::remove_all(dir);
 }

@@ -31,6 +31,7 @@
 #include "Platform/AndroidBridge/Desktop/DesktopJavaRuntime.h"
 #include "Platform/AndroidBridge/Desktop/HubStore.h"
 #include "Platform/Application/BuildSettings.h"
+#include "Platform/Application/ChildProcess.h"
 #include "Platform/Application/Paths.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/World.h"
@@ -292,14 +293,15 @@ protected:
 
     // Runs `hublo --data-dir DIR ARGS`; the exit status and what it printed.
     std::pair<int, std::string> Hublo(const std::string& args) const {
-        const std::string cmd = std::string(COVERUN_BINARY_DIR) + "/hublo --data-dir " + dir.string() + " " + args + " 2>&1";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return {-1, ""};
-        std::string out;
-        char buf[512];
-        while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        const int status = ::pclose(p);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+        Platform::Application::ChildProcess::Options hublo;
+        hublo.argv = {std::string(COVERUN_BINARY_DIR) + "/hublo", "--data-dir", dir.string()};
+        std::istringstream words(args);
+        for (std::string word; words >> word;) hublo.argv.push_back(word);
+        hublo.out.stream = Platform::Application::ChildProcess::Stream::Capture;
+        hublo.errorToOutput = true;
+        hublo.timeLimitSeconds = 60;
+        const auto r = Platform::Application::ChildProcess::Run(hublo);
+        return {r.exited ? r.exitCode : -1, r.out};
     }
 
     Options Headless(const std::string& journal, double seconds) const {

@@ -1,10 +1,6 @@
 #include "crashtest/CrashHarness.h"
 
-#include <fcntl.h>
-#include <csignal>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +15,7 @@
 
 #include "Platform/AndroidBridge/Desktop/HubStore.h"
 #include "Platform/Application/BuildSettings.h"
+#include "Platform/Application/ChildProcess.h"
 #include "Platform/Application/Paths.h"
 #include "Platform/Database/SqlStatement.h"
 #include "Platform/Engine/Log.h"
@@ -29,8 +26,6 @@
 #include "crashtest/RouteBook.h"
 #include "crashtest/StateHistory.h"
 #include "devserver/DevServer.h"
-
-extern char** environ;
 
 namespace CrashTest {
 
@@ -50,38 +45,18 @@ constexpr int FINISH_TIMEOUT_S = 300;
 double UnixNow() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
 
 struct Child {
-    pid_t pid = -1;
     double startedAt = 0;  // Unix seconds
     std::int64_t cursorAtStart = 0;
 };
 
-pid_t Spawn(const fs::path& self, const std::vector<std::string>& args, const fs::path& log) {
-    std::vector<std::string> all = {self.string()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    argv.reserve(all.size() + 1);
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-// Waits up to `ms` for the child; its wait status, or -1 while it still runs.
-int WaitFor(pid_t pid, int ms) {
-    const auto until = Clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        int status = 0;
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) return status;
-        if (Clock::now() >= until) return -1;
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
+// The child writes its standard output and error to `log`, appended.
+Platform::Application::ChildProcess Spawn(const fs::path& self, const std::vector<std::string>& args, const fs::path& log) {
+    Platform::Application::ChildProcess::Options options;
+    options.argv = {self.string()};
+    options.argv.insert(options.argv.end(), args.begin(), args.end());
+    options.out = {Platform::Application::ChildProcess::Stream::Append, log};
+    options.errorToOutput = true;
+    return Platform::Application::ChildProcess(std::move(options));
 }
 
 bool HasCorruptFiles(const fs::path& dir, std::string& which) {
@@ -182,22 +157,21 @@ public:
         Child child;
         child.startedAt = UnixNow();
         child.cursorAtStart = cursor_;
-        child.pid = Spawn(settings_.self, args, dir_ / "children.log");
+        Platform::Application::ChildProcess process = Spawn(settings_.self, args, dir_ / "children.log");
         ++report_.launches;
-        if (child.pid < 0) {
-            Problem("cannot start a child");
+        if (!process.Started()) {
+            Problem("cannot start a child: " + process.StartError());
             return false;
         }
         children_.push_back(child);
-        int status = WaitFor(child.pid, killAfterMs >= 0 ? killAfterMs : FINISH_TIMEOUT_S * 1000);
-        bool finished = status >= 0;
+        const auto ended = process.WaitFor(std::chrono::milliseconds(killAfterMs >= 0 ? killAfterMs : FINISH_TIMEOUT_S * 1000));
+        const bool finished = ended.has_value();
         if (!finished) {
-            ::kill(child.pid, SIGKILL);
-            ::waitpid(child.pid, &status, 0);
+            process.Kill();
             if (killAfterMs >= 0) ++report_.kills;
             else Problem("a child did not finish in " + std::to_string(FINISH_TIMEOUT_S) + " s");
-        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            Problem("a child ended with status " + std::to_string(status) + " (see " + (dir_ / "children.log").string() + ")");
+        } else if (!ended->Succeeded()) {
+            Problem("a child ended with " + ended->Describe() + " (see " + (dir_ / "children.log").string() + ")");
         } else {
             ++report_.cleanExits;
         }

@@ -11,6 +11,8 @@
 
 #include "App/Editor/EditorScene.h"
 #include "App/Editor/LevelFileSession.h"
+#include "App/GameApp.h"
+#include "App/JournalOutput.h"
 #include "App/SimulationScene.h"
 #include "Platform/UI/UiBuilder.h"
 #include "LevelsSystem/LevelsFile.h"
@@ -39,11 +41,29 @@ constexpr float MAX_FRAME_SECONDS = 0.1f;
 // How long the play-test's result stays on screen before the editor comes back.
 constexpr float RESULT_SECONDS = 1.6f;
 
-// Key presses arrive through an event watch: the window's own event loop reads (and drops)
-// every event the game does not use, keys among them.
+// Key presses, the wheel and the middle button arrive through an event watch: the window's own
+// event loop reads (and drops) every event the game does not use, these among them.
 int CollectKeys(void* userdata, SDL_Event* event) {
-    if (event->type == SDL_KEYDOWN) static_cast<std::vector<SDL_Event>*>(userdata)->push_back(*event);
+    const bool middle = (event->type == SDL_MOUSEBUTTONDOWN || event->type == SDL_MOUSEBUTTONUP) && event->button.button == SDL_BUTTON_MIDDLE;
+    if (event->type == SDL_KEYDOWN || event->type == SDL_MOUSEWHEEL || middle || event->type == SDL_MOUSEMOTION) {
+        static_cast<std::vector<SDL_Event>*>(userdata)->push_back(*event);
+    }
     return 0;
+}
+
+// The wheel zooms about the pointer and a middle-button drag pans the sea.
+void ViewEvents(EditorScene& editor, const std::vector<SDL_Event>& events, const Display::Area& viewport, bool& panning) {
+    for (const SDL_Event& e : events) {
+        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) panning = e.type == SDL_MOUSEBUTTONDOWN;
+        if (e.type == SDL_MOUSEMOTION && panning) {
+            editor.PanBy({static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)});
+        }
+        if (e.type == SDL_MOUSEWHEEL && e.wheel.y != 0) {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            editor.Zoom(static_cast<float>(e.wheel.y), {static_cast<float>(x - viewport.x), static_cast<float>(y - viewport.y)});
+        }
+    }
 }
 
 bool SavePicture(SDL_Renderer* renderer, const Display::Area& viewport, const std::string& file) {
@@ -129,7 +149,25 @@ std::optional<KeyPress> EditorWindow::KeyFrom(const SDL_Event& event) {
         case SDLK_PAGEDOWN: press.key = Key::PageDown; break;
         case SDLK_UP: press.key = Key::Up; break;
         case SDLK_DOWN: press.key = Key::Down; break;
-        default: return std::nullopt;
+        case SDLK_a: press.key = Key::A; break;
+        case SDLK_b: press.key = Key::B; break;
+        case SDLK_c: press.key = Key::C; break;
+        case SDLK_d: press.key = Key::D; break;
+        case SDLK_g: press.key = Key::G; break;
+        case SDLK_v: press.key = Key::V; break;
+        case SDLK_F1: press.key = Key::F1; break;
+        case SDLK_QUESTION: press.key = Key::Question; break;
+        case SDLK_SLASH: press.key = press.shift ? Key::Question : Key::Unknown; break;
+        case SDLK_HOME: press.key = Key::Home; break;
+        case SDLK_RETURN: case SDLK_KP_ENTER: press.key = Key::Enter; break;
+        // Modifiers alone are not key presses.
+        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
+        case SDLK_LGUI: case SDLK_RGUI: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_MODE: return std::nullopt;
+        default: press.key = Key::Unknown; break;
+    }
+    if (press.key == Key::Unknown) {
+        const char* name = SDL_GetKeyName(k);
+        press.name = name && *name ? name : "That key";
     }
     return press;
 }
@@ -160,6 +198,11 @@ int EditorWindow::Run(const Options& options) {
         return 1;
     }
 
+    JournalOutput journal;
+    if (!journal.Open(options.journal)) {
+        SDL_Quit();
+        return 1;
+    }
     std::vector<SDL_Event> keys;
     SDL_AddEventWatch(CollectKeys, &keys);
     {
@@ -167,6 +210,8 @@ int EditorWindow::Run(const Options& options) {
         editorOptions.width = std::max(window->Viewport().width, 1);
         editorOptions.height = std::max(window->Viewport().height, 1);
         EditorScene editor(std::move(*opened.session), options.level.value_or(0), editorOptions);
+        journal.Follow(&editor.World());
+        bool panning = false;
         Platform::Render::RenderSystem editorRender(editor.World(), window->Renderer());
         editor.World().AddSystem(&editorRender);
         std::unique_ptr<PlayTest> play;
@@ -184,14 +229,19 @@ int EditorWindow::Run(const Options& options) {
             for (const Window::Event& e : window->PollEvents()) {
                 using K = Window::Event::Kind;
                 switch (e.kind) {
-                    case K::Quit: running = false; break;
+                    case K::Quit: running = play != nullptr || editor.RequestClose() ? false : running; break;
                     case K::PointerDown: Input::QueueDown(e.position); break;
                     case K::PointerMove: Input::QueueMove(e.position); break;
                     case K::PointerUp: Input::QueueUp(e.position); break;
                     default: break;
                 }
             }
-            if (!running) break;
+            if (GameApp::QuitSignalReceived()) {
+                const std::string said = editor.OnQuitSignal(GameApp::QuitSignal());
+                if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
+                break;
+            }
+            if (!running || editor.CloseApproved()) break;
             const Display::Area viewport = window->Viewport();
             editor.SetViewport(viewport.width, viewport.height);
             editorRender.SetViewport({viewport.x, viewport.y, viewport.width, viewport.height});
@@ -227,6 +277,9 @@ int EditorWindow::Run(const Options& options) {
                     editor.PlayTestEnded(outcome + ". The layout is as you left it.");
                 }
             } else {
+                const SDL_Keymod mods = SDL_GetModState();
+                editor.SetModifiers((mods & KMOD_SHIFT) != 0, (mods & KMOD_CTRL) != 0);
+                ViewEvents(editor, keys, viewport, panning);
                 for (const SDL_Event& k : keys) {
                     if (const auto press = KeyFrom(k)) editor.OnKey(*press);
                 }
@@ -246,7 +299,11 @@ int EditorWindow::Run(const Options& options) {
                 }
             }
             SDL_RenderPresent(window->Renderer());
-            if (elapsed >= limit) running = false;
+            if (elapsed >= limit) {
+                const std::string said = editor.KeepUnsavedWork("the --seconds limit");
+                if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
+                running = false;
+            }
 
             const double period = 1.0 / std::max(Display::RefreshRate(), 1);
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
@@ -260,7 +317,7 @@ int EditorWindow::Run(const Options& options) {
             play.reset();
         }
         editor.World().RemoveSystem(&editorRender);
-        if (editor.Dirty()) std::fprintf(stderr, "coverun: the level editor closed with unsaved changes (not written)\n");
+        journal.Follow(nullptr);
     }
     SDL_DelEventWatch(CollectKeys, &keys);
     window.reset();

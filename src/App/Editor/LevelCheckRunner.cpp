@@ -1,135 +1,212 @@
 #include "App/Editor/LevelCheckRunner.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
-#include "App/LevelChecker.h"
+#include "App/SimulationScene.h"
+#include "LevelsSystem/LevelsDatabase.h"
+#include "LevelsSystem/LevelsFile.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Prefs/AtomicFile.h"
 
 namespace App::Editor {
 
+namespace fs = std::filesystem;
+using Platform::Application::ChildProcess;
 using Platform::Engine::Log;
+using Json = nlohmann::json;
 
-LevelCheckRunner::~LevelCheckRunner() { Cancel(); }
+namespace {
 
-std::string LevelCheckRunner::Encode(const CheckVerdict& verdict) {
-    nlohmann::ordered_json j;
-    j["finished"] = verdict.finished;
-    j["winnable"] = verdict.winnable;
-    j["bestStars"] = verdict.bestStars;
-    j["plansTried"] = verdict.plansTried;
-    j["problems"] = verdict.problems;
-    return j.dump();
+std::string FirstLine(const std::string& text) {
+    const std::size_t start = text.find_first_not_of(" \n\r\t");
+    if (start == std::string::npos) return {};
+    const std::string line = text.substr(start, text.find('\n', start) - start);
+    return line.size() > 200 ? line.substr(0, 200) + "..." : line;
 }
 
-CheckVerdict LevelCheckRunner::Decode(const std::string& text) {
+// The last line of `out` that is a JSON object: the checker's answer.
+Json AnswerOf(const std::string& out) {
+    std::size_t end = out.size();
+    while (end > 0) {
+        const std::size_t start = out.rfind('\n', end - 1);
+        const std::size_t from = start == std::string::npos ? 0 : start + 1;
+        Json j = Json::parse(out.substr(from, end - from), nullptr, false);
+        if (!j.is_discarded() && j.is_object()) return j;
+        if (start == std::string::npos) break;
+        end = start;
+    }
+    return Json();
+}
+
+template <typename T>
+T Member(const Json& j, const char* name, T fallback) {
+    const auto it = j.find(name);
+    if (it == j.end()) return fallback;
+    if constexpr (std::is_same_v<T, bool>) {
+        return it->is_boolean() ? it->get<bool>() : fallback;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return it->is_string() ? it->get<std::string>() : fallback;
+    } else {
+        return it->is_number() ? it->get<T>() : fallback;
+    }
+}
+
+// Messages name the level as the editor does, not as the one-level file has it.
+std::string Renumbered(std::string text, int index) {
+    const std::string asChecked = "level 1 (index 0)";
+    const std::string asEdited = "level " + std::to_string(index + 1) + " (index " + std::to_string(index) + ")";
+    for (std::size_t at = text.find(asChecked); at != std::string::npos; at = text.find(asChecked, at + asEdited.size())) {
+        text.replace(at, asChecked.size(), asEdited);
+    }
+    return text;
+}
+
+void ReadFindings(const Json& j, CheckVerdict& verdict, int index) {
+    const auto it = j.find("findings");
+    if (it == j.end() || !it->is_array()) return;
+    for (const Json& f : *it) {
+        if (!f.is_object()) continue;
+        CheckFinding finding;
+        finding.rule = Member<std::string>(f, "rule", "");
+        finding.message = Renumbered(Member<std::string>(f, "message", finding.rule), index);
+        if (const auto items = f.find("items"); items != f.end() && items->is_array()) {
+            for (const Json& item : *items) {
+                if (!item.is_object()) continue;
+                const std::string kind = Member<std::string>(item, "kind", "");
+                const int at = Member<int>(item, "index", -1);
+                if (!kind.empty() && at >= 0) finding.items.push_back({kind, at});
+            }
+        }
+        if (!finding.message.empty() || !finding.items.empty()) verdict.findings.push_back(std::move(finding));
+    }
+}
+
+void ReadRoute(const Json& j, CheckVerdict& verdict) {
+    const auto it = j.find("bestRoute");
+    if (it == j.end() || !it->is_array()) return;
+    for (const Json& p : *it) {
+        if (!p.is_array() || p.size() < 2 || !p[0].is_number() || !p[1].is_number()) continue;
+        verdict.bestRoute.push_back({p[0].get<float>(), 0.0f, p[1].get<float>()});
+    }
+    verdict.bestRouteWon = Member<bool>(j, "bestRouteWon", false);
+}
+
+}  // namespace
+
+fs::path LevelCheckRunner::DefaultProgram() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return (ec ? fs::current_path(ec) : self.parent_path()) / "coverun-levels";
+}
+
+LevelCheckRunner::LevelCheckRunner(fs::path program, double timeLimitSeconds)
+    : program_(std::move(program)), timeLimitSeconds_(timeLimitSeconds) {}
+
+LevelCheckRunner::~LevelCheckRunner() {
+    Cancel();
+    if (!scratch_.empty()) {
+        std::error_code ec;
+        fs::remove_all(scratch_, ec);
+    }
+}
+
+CheckVerdict LevelCheckRunner::Decode(const std::string& out, const ChildProcess::Result& ended, int index) {
     CheckVerdict verdict;
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        verdict.problems.push_back("the level checker gave no verdict");
+    const std::string program = "the level checker";
+    if (!ended.started) {
+        verdict.problems.push_back(program + " could not start (" + ended.error + "); build coverun-levels beside coverun");
         return verdict;
     }
-    verdict.finished = j.value("finished", false);
-    verdict.winnable = j.value("winnable", false);
-    verdict.bestStars = j.value("bestStars", 0);
-    verdict.plansTried = j.value("plansTried", 0);
-    if (j.contains("problems") && j["problems"].is_array()) {
-        for (const auto& p : j["problems"]) {
-            if (p.is_string()) verdict.problems.push_back(p.get<std::string>());
+    if (ended.timedOut) {
+        verdict.problems.push_back(program + " was " + ended.Describe());
+        return verdict;
+    }
+    const Json j = AnswerOf(out);
+    if (j.is_null()) {
+        const std::string why = FirstLine(ended.err);
+        if (ended.exited && ended.exitCode == 2) {
+            verdict.problems.push_back(program + " refused the request" + (why.empty() ? "" : " (" + why + ")") +
+                                       "; this coverun-levels may not know --json yet");
+        } else {
+            verdict.problems.push_back(program + " gave no verdict (" + ended.Describe() + (why.empty() ? "" : ": " + why) + ")");
+        }
+        return verdict;
+    }
+    verdict.finished = true;
+    verdict.winnable = Member<bool>(j, "winnable", false);
+    verdict.bestStars = Member<int>(j, "bestStars", 0);
+    verdict.plansTried = Member<int>(j, "plansTried", 0);
+    if (const auto it = j.find("problems"); it != j.end() && it->is_array()) {
+        for (const Json& p : *it) {
+            if (p.is_string()) verdict.problems.push_back(Renumbered(p.get<std::string>(), index));
         }
     }
-    return verdict;
-}
-
-CheckVerdict LevelCheckRunner::CheckNow(const Kestrel::CoveRun::Level& level, int index) {
-    const LevelReport report = LevelChecker::Check(level, index);
-    CheckVerdict verdict;
-    verdict.finished = true;
-    verdict.winnable = report.winnable;
-    verdict.bestStars = report.bestStars;
-    verdict.plansTried = report.plansTried;
-    verdict.problems = report.problems;
+    ReadFindings(j, verdict, index);
+    if (const auto it = j.find("difficulty"); it != j.end() && it->is_number()) verdict.difficulty = it->get<double>();
+    if (const auto it = j.find("difficultyParts"); it != j.end() && it->is_object()) {
+        for (const auto& [name, value] : it->items()) {
+            if (value.is_number()) verdict.difficultyParts.emplace_back(name, value.get<double>());
+        }
+    }
+    ReadRoute(j, verdict);
     return verdict;
 }
 
 void LevelCheckRunner::Start(const Kestrel::CoveRun::Level& level, int index) {
     Cancel();
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        Log::Error(std::string("[Level Editor] cannot start the level checker: ") + std::strerror(errno));
-        return;
+    index_ = index;
+    auto fail = [&](const std::string& why) {
+        ChildProcess::Result none;
+        none.error = why;
+        pending_ = Decode("", none, index);
+        Log::Warning("[Level Editor] " + pending_->problems.front());
+    };
+    if (scratch_.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "coverun-editor-check-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) return fail("no temporary directory for the level");
+        scratch_ = pattern;
     }
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        Log::Error(std::string("[Level Editor] cannot start the level checker: ") + std::strerror(errno));
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return;
-    }
-    if (pid == 0) {
-        // The child: plays the level, writes one line and leaves without running the parent's
-        // exit handlers (its window, its files are the parent's).
-        ::close(fds[0]);
-        Log::SetStderr(false);
-        Log::SetFile({});
-        const std::string text = Encode(CheckNow(level, index)) + "\n";
-        const char* data = text.data();
-        std::size_t left = text.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fds[1], data, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            data += n;
-            left -= static_cast<std::size_t>(n);
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-    pid_ = pid;
-    fd_ = fds[0];
-    received_.clear();
-}
+    const fs::path file = scratch_ / "level.json";
+    const Kestrel::CoveRun::LevelsDatabase one({level}, GameTemplateTable());
+    const auto written = Platform::Prefs::AtomicFile::Write(file, Kestrel::CoveRun::LevelsFile::Write(one));
+    if (!written.ok) return fail("the level could not be written for it: " + written.error);
 
-void LevelCheckRunner::Reap(bool kill) {
-    if (pid_ > 0) {
-        if (kill) ::kill(pid_, SIGKILL);
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+    ChildProcess::Options options;
+    options.argv = {program_.string(), "check", "--levels", file.string(), "--level", "0", "--json"};
+    options.out.stream = ChildProcess::Stream::Capture;
+    options.err.stream = ChildProcess::Stream::Capture;
+    options.timeLimitSeconds = timeLimitSeconds_;
+    child_ = ChildProcess(std::move(options));
+    if (!child_.Started()) {
+        ChildProcess::Result none;
+        none.error = child_.StartError();
+        pending_ = Decode("", none, index);
+        child_ = ChildProcess();
     }
-    if (fd_ >= 0) ::close(fd_);
-    pid_ = -1;
-    fd_ = -1;
 }
 
 void LevelCheckRunner::Cancel() {
-    Reap(true);
-    received_.clear();
+    if (child_.Running()) child_.Kill();
+    child_ = ChildProcess();
+    pending_.reset();
 }
 
 std::optional<CheckVerdict> LevelCheckRunner::Poll() {
-    if (fd_ < 0) return std::nullopt;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-        if (n > 0) {
-            received_.append(buffer, static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return std::nullopt;
-        break;  // end of file: the child is done (or died)
+    if (pending_) {
+        std::optional<CheckVerdict> out = std::move(pending_);
+        pending_.reset();
+        return out;
     }
-    Reap(false);
-    CheckVerdict verdict = Decode(received_);
-    received_.clear();
+    if (!child_.Running()) return std::nullopt;
+    const std::optional<ChildProcess::Result> ended = child_.Poll();
+    if (!ended) return std::nullopt;
+    CheckVerdict verdict = Decode(ended->out, *ended, index_);
+    if (!verdict.finished) Log::Warning("[Level Editor] " + verdict.problems.front());
+    child_ = ChildProcess();
     return verdict;
 }
 

@@ -63,7 +63,8 @@ void Input::BeginFrame() {
                 s.held = false;
             }
         } else {
-            if (s.up) break;
+            // A press is seen where it happened: moves after it wait for the next frame.
+            if (s.up || s.down) break;
             s.queue.pop_front();
             s.position = e.position;
         }

@@ -1,5 +1,7 @@
 #include "Platform/Engine/Journal.h"
 
+#include <utility>
+
 namespace Platform::Engine {
 
 namespace {
@@ -32,11 +34,11 @@ void Journal::Record(std::string_view event, nlohmann::ordered_json fields) {
 
 bool Journal::Enabled() { return static_cast<bool>(State().sink); }
 
-void Journal::SetSink(Sink sink) { State().sink = std::move(sink); }
+Journal::Sink Journal::SetSink(Sink sink) { return std::exchange(State().sink, std::move(sink)); }
 
-void Journal::SetClock(std::function<double()> gameSeconds, std::function<long long()> frame) {
-    State().seconds = std::move(gameSeconds);
-    State().frame = std::move(frame);
+Journal::Clock Journal::SetClock(std::function<double()> gameSeconds, std::function<long long()> frame) {
+    Clock previous{std::exchange(State().seconds, std::move(gameSeconds)), std::exchange(State().frame, std::move(frame))};
+    return previous;
 }
 
 }  // namespace Platform::Engine

@@ -17,10 +17,15 @@ public:
     static void Record(std::string_view event, nlohmann::ordered_json fields = nullptr);
     static bool Enabled();
 
+    struct Clock {
+        std::function<double()> seconds;
+        std::function<long long()> frame;
+    };
     // Installs the single sink (the headless driver's file); an empty function removes it.
-    static void SetSink(Sink sink);
-    // Where `t` and `frame` come from (the running world's clock).
-    static void SetClock(std::function<double()> gameSeconds, std::function<long long()> frame);
+    // Returns the sink it replaces, so a scene that records for itself can put it back.
+    static Sink SetSink(Sink sink);
+    // Where `t` and `frame` come from (the running world's clock); returns the previous clock.
+    static Clock SetClock(std::function<double()> gameSeconds, std::function<long long()> frame);
 };
 
 }  // namespace Platform::Engine

@@ -1,25 +1,21 @@
 #include "Platform/Web/UrlOpener.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <thread>
-#include <vector>
+#include <string>
 
 #include "Platform/Application/BuildSettings.h"
+#include "Platform/Application/ChildProcess.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Web/Redactor.h"
 #include "Platform/Web/Url.h"
 
-extern char** environ;
-
 namespace Platform::Web {
 
 namespace {
+
+using Application::BuildSettings;
+using Application::ChildProcess;
 
 UrlOpener::Handler& CustomHandler() {
     static UrlOpener::Handler handler;
@@ -35,29 +31,22 @@ bool HasControlCharacters(const std::string& s) {
 }
 
 bool SpawnOpener(const std::string& url) {
-    std::string program = Application::BuildSettings::Get("url_opener");
+    std::string program = BuildSettings::Get("url_opener");
     if (program == "none") return true;
     if (program.empty()) {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return true;  // nobody to show it to
         program = "xdg-open";
     }
-    std::vector<std::string> args = {program, url};
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) {
-        Engine::Log::Warning("[Application] The address opener \"" + program + "\" could not start: " + std::strerror(rc));
+    ChildProcess::Options options;
+    options.argv = {program, url};
+    options.searchPath = true;
+    ChildProcess opener(std::move(options));
+    if (!opener.Started()) {
+        Engine::Log::Warning("[Application] The address opener \"" + program + "\" could not start: " + opener.StartError());
         return false;
     }
-    // Collect its exit so no zombie is left; the game does not wait for it.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    // The game does not wait for it; its exit is collected so no zombie is left.
+    opener.Detach();
     return true;
 }
 

@@ -34,8 +34,7 @@ TEST(HubConcurrencyTest, TheGameAndHubloWritingAtOnceLoseNothing) {
             for (int k = 0; k < 8; ++k) {
                 const std::string package = "com.c.app" + std::to_string(wave * 8 + k);
                 running.push_back(std::make_unique<HubTest::Process>(
-                    std::vector<std::string>{HubTest::HubloBinary().string(), "--data-dir", env.Dir().string(), "apps", "register", package, "--", "/bin/true"},
-                    env.Dir()));
+                    std::vector<std::string>{HubTest::HubloBinary().string(), "--data-dir", env.Dir().string(), "apps", "register", package, "--", "/bin/true"}));
             }
             for (auto& p : running) EXPECT_EQ(p->Wait().status, 0);
         }

@@ -1,12 +1,12 @@
 #include "Platform/Prefs/AtomicFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "Platform/Application/ChildProcess.h"
 #include "Platform/Prefs/StoreTestDir.h"
 
 using Platform::Prefs::AtomicFile;
@@ -114,10 +114,12 @@ TEST(AtomicFile, SetAsideNeverReplacesAnEarlierSetAsideFile) {
 
 TEST(AtomicFile, OnlyTemporaryFilesOfDeadWritersAreCleared) {
     TempDir dir;
-    pid_t dead = ::fork();
-    if (dead == 0) ::_exit(0);
+    Platform::Application::ChildProcess::Options quick;
+    quick.argv = {"/bin/true"};
+    Platform::Application::ChildProcess ended(quick);
+    const pid_t dead = ended.Pid();
     ASSERT_GT(dead, 0);
-    ::waitpid(dead, nullptr, 0);
+    ASSERT_TRUE(ended.Wait().Succeeded());
 
     auto temp = [&](long pid) { return ".save.json.tmp-" + std::to_string(pid) + "-abcdef"; };
     WriteText(dir / temp(dead), "left by a killed writer");

@@ -2,14 +2,16 @@
 // complete state that it wrote.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
 
+#include "Platform/Application/ChildProcess.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Prefs/AtomicFile.h"
 #include "Platform/Prefs/StoreTestDir.h"
@@ -17,6 +19,7 @@
 #include "Platform/TemplateCore/SaveInt.h"
 #include "Platform/TemplateCore/SaveString.h"
 
+using Platform::Application::ChildProcess;
 using Platform::Prefs::AtomicFile;
 using Platform::TemplateCore::SaveController;
 using Platform::TemplateCore::SaveInt;
@@ -29,6 +32,10 @@ constexpr int KILLS = 60;
 constexpr int MAX_RUN_MS = 25;  // how long a writer may live before its kill, milliseconds
 constexpr int PROGRESS_EVERY = 5;  // every so many kills, wait for a new state first (slow machines)
 const char* const INT_NAMES[] = {"Level Number", "currency:0", "a", "b", "c", "d", "e", "f"};
+// The writer is this test program again, started on the disabled test below with the save
+// directory in this variable: a real process of its own, as the game would be.
+constexpr const char* WRITER_DIR_VARIABLE = "COVERUN_SAVE_KILL_WRITER_DIR";
+constexpr const char* WRITER_READY = "writer-ready";
 
 // Child: carries on from what the previous writer left and saves complete states forever.
 [[noreturn]] void WriteStatesUntilKilled(const std::filesystem::path& dir) {
@@ -37,6 +44,8 @@ const char* const INT_NAMES[] = {"Level Number", "currency:0", "a", "b", "c", "d
     SaveController::ResetForTests(dir);
     SaveController::Init(false, false, -1);
     int counter = SaveController::GetSaveObject<SaveInt>("Level Number").Value;
+    std::printf("%s\n", WRITER_READY);
+    std::fflush(stdout);
     for (;;) {
         ++counter;
         for (const char* name : INT_NAMES) SaveController::GetSaveObject<SaveInt>(name).Value = counter;
@@ -44,6 +53,15 @@ const char* const INT_NAMES[] = {"Level Number", "currency:0", "a", "b", "c", "d
         SaveController::MarkAsSaveIsRequired();
         if (!SaveController::Save()) ::_exit(3);
     }
+}
+
+ChildProcess StartWriter(const std::filesystem::path& dir) {
+    ChildProcess::Options o;
+    o.argv = {"/proc/self/exe", "--gtest_filter=SaveControllerKill.DISABLED_WriterUntilKilled", "--gtest_also_run_disabled_tests"};
+    o.environment = {{WRITER_DIR_VARIABLE, dir.string()}};
+    o.out.stream = ChildProcess::Stream::Capture;
+    o.timeLimitSeconds = 60;
+    return ChildProcess(std::move(o));
 }
 
 // The counter of the state in the file, after checking that every field is of that one state.
@@ -71,9 +89,10 @@ TEST(SaveControllerKill, AKilledWriterAlwaysLeavesTheLastCompleteSave) {
     int last = 0;
     int killedMidWrite = 0;
     for (int kill = 0; kill < KILLS; ++kill) {
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) WriteStatesUntilKilled(dir.Path());
+        ChildProcess child = StartWriter(dir.Path());
+        ASSERT_TRUE(child.Started()) << child.StartError();
+        // The random moment counts from when the writer begins, not from its start-up.
+        ASSERT_NE(child.ReadUntil(WRITER_READY, std::chrono::seconds(20)).find(WRITER_READY), std::string::npos) << "the writer never began";
         if (kill % PROGRESS_EVERY == PROGRESS_EVERY - 1) {
             // Reading while the writer runs must also only ever see complete states.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -83,10 +102,8 @@ TEST(SaveControllerKill, AKilledWriterAlwaysLeavesTheLastCompleteSave) {
             }
         }
         std::this_thread::sleep_for(std::chrono::microseconds(runMicros(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped by itself, status " << status;
+        const ChildProcess::Result ended = child.Kill();
+        ASSERT_EQ(ended.signal, SIGKILL) << "the writer stopped by itself: " << ended.Describe();
 
         std::vector<std::string> temps;
         for (const auto& name : dir.Names()) {
@@ -111,6 +128,13 @@ TEST(SaveControllerKill, AKilledWriterAlwaysLeavesTheLastCompleteSave) {
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"save.json"});
     std::cout << "[          ] " << KILLS << " kills, " << last << " states saved, " << killedMidWrite
               << " kills left a half-written temporary file\n";
+}
+
+// Run only as the writer of the test above.
+TEST(SaveControllerKill, DISABLED_WriterUntilKilled) {
+    const char* dir = std::getenv(WRITER_DIR_VARIABLE);
+    if (!dir) GTEST_SKIP() << "the writer runs only when the kill test starts it";
+    WriteStatesUntilKilled(dir);
 }
 
 }  // namespace

@@ -3,25 +3,21 @@
 #include <gtest/gtest.h>
 #include "Support/TestPaths.h"
 
-#include <cstdio>
 #include <string>
+
+#include "Platform/Application/ChildProcess.h"
 
 namespace {
 
-std::string RunCommand(const std::string& command, int& status) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    status = ::pclose(p);
-    return out;
-}
-
 TEST(CrashHarness, KilledChildrenLeaveOnlyStatesTheyReached) {
-    int status = -1;
-    const std::string out = RunCommand(std::string(COVERUN_BINARY_DIR) + "/coverun-crashtest kill --trials 2 --levels 4 --kills-per-trial 4 --seed 11 2>&1", status);
-    EXPECT_EQ(status, 0) << out;
+    Platform::Application::ChildProcess::Options o;
+    o.argv = {std::string(COVERUN_BINARY_DIR) + "/coverun-crashtest", "kill", "--trials", "2", "--levels", "4", "--kills-per-trial", "4",
+              "--seed", "11"};
+    o.out.stream = Platform::Application::ChildProcess::Stream::Capture;
+    o.errorToOutput = true;
+    const auto r = Platform::Application::ChildProcess::Run(o);
+    const std::string& out = r.out;
+    EXPECT_TRUE(r.Succeeded()) << r.Describe() << "\n" << out;
     EXPECT_NE(out.find("coverun-crashtest: PASS"), std::string::npos) << out;
     EXPECT_NE(out.find("seed 11"), std::string::npos) << out;
     // Every start but the last of a trial is killed, unless it ended first.

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tools/devserver/ChildProcess.h"
+#include "Platform/Application/ChildProcess.h"
 #include "tools/devserver/TestDevServer.h"
 
 namespace DevserverTest {
@@ -20,6 +20,7 @@ namespace {
 
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
+using Platform::Application::ChildProcess;
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -72,7 +73,7 @@ protected:
     void StartServer(std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {Program("coverun-devserver"), "--port", "0", "--state", state.string(), "--key-bits", "2048"};
         args.insert(args.end(), extra.begin(), extra.end());
-        server = std::make_unique<ChildProcess>(args, root / "devserver.out", root / "devserver.err");
+        server = std::make_unique<ChildProcess>(ToFiles(std::move(args), "devserver"));
         const auto deadline = std::chrono::steady_clock::now() + 90s;
         std::string out;
         while ((out = ReadAll(root / "devserver.out")).find("Settings for the game") == std::string::npos) {
@@ -101,9 +102,18 @@ protected:
     }
 
     int Run(std::vector<std::string> args, const std::string& name) {
-        ChildProcess child(std::move(args), root / (name + ".out"), root / (name + ".err"));
-        const int status = child.Wait();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        const ChildProcess::Result r = ChildProcess::Run(ToFiles(std::move(args), name));
+        return r.exited ? r.exitCode : 128 + r.signal;
+    }
+
+    // A program whose standard output and error go to NAME.out and NAME.err.
+    ChildProcess::Options ToFiles(std::vector<std::string> args, const std::string& name) const {
+        ChildProcess::Options o;
+        o.argv = std::move(args);
+        o.out = {ChildProcess::Stream::File, root / (name + ".out")};
+        o.err = {ChildProcess::Stream::File, root / (name + ".err")};
+        o.timeLimitSeconds = 600;
+        return o;
     }
 
     // The game, headless, on the open-water levels with the devserver's settings overlay.

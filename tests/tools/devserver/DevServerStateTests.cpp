@@ -18,7 +18,7 @@
 #include "Platform/Web/WebClient.h"
 #include "Platform/Web/WebRequest.h"
 #include "devserver/PrivateFile.h"
-#include "tools/devserver/ChildProcess.h"
+#include "Platform/Application/ChildProcess.h"
 #include "tools/devserver/ClientEnvelope.h"
 #include "tools/devserver/TestDevServer.h"
 #include "tools/devserver/WorldPump.h"
@@ -129,15 +129,22 @@ TEST(DevServerFaultTest, FaultsComeOnDemandAndOnlyWhereAsked) {
     for (const char* wrong : {"slow=", "slow=-1", "404", "drop@nopath", "slow=10x"}) EXPECT_FALSE(Devserver::Fault::Parse(wrong, error)) << wrong;
 }
 
-// The built program, as a child process.
-using Child = ChildProcess;
+// The built program as a child process: its standard output read by the test, its standard
+// error inherited.
+Platform::Application::ChildProcess Child(std::vector<std::string> argv) {
+    Platform::Application::ChildProcess::Options o;
+    o.argv = std::move(argv);
+    o.out.stream = Platform::Application::ChildProcess::Stream::Capture;
+    o.timeLimitSeconds = 300;
+    return Platform::Application::ChildProcess(std::move(o));
+}
 
 TEST(DevServerProgramTest, TheBuiltProgramServesTheGameAndStopsCleanly) {
     const fs::path state = UniqueTempDir("coverun-devserver-program");
     const std::string program = std::string(COVERUN_BINARY_DIR) + "/coverun-devserver";
     Platform::Application::BuildSettings::ResetForTests();
     {
-        Child child({program, "--port", "0", "--state", state.string(), "--key-bits", "2048", "--fault", "500@/pre_ads"});
+        auto child = Child({program, "--port", "0", "--state", state.string(), "--key-bits", "2048", "--fault", "500@/pre_ads"});
         const std::string& out = child.ReadUntil("Settings for the game", std::chrono::seconds(60));
         ASSERT_NE(out.find("Generating 2 RSA key pairs of 2048 bits"), std::string::npos) << out;
         ASSERT_NE(out.find("Fault on demand: 500@/pre_ads"), std::string::npos) << out;
@@ -171,23 +178,22 @@ TEST(DevServerProgramTest, TheBuiltProgramServesTheGameAndStopsCleanly) {
         }
         child.Signal(SIGTERM);
         EXPECT_NE(child.ReadUntil("Stopping.", std::chrono::seconds(10)).find("Stopping."), std::string::npos);
-        const int status = child.Wait();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const auto stopped = child.Wait();
+        EXPECT_TRUE(stopped.Succeeded()) << stopped.Describe();
         EXPECT_EQ(out.find(settings["api_token"].get<std::string>()), std::string::npos) << "the token is never printed";
         EXPECT_EQ(out.find(settings["api_secret"].get<std::string>()), std::string::npos) << "the secret is never printed";
     }
     {
         // The second start finds its keys.
-        Child again({program, "--port", "0", "--state", state.string(), "--quiet"});
+        auto again = Child({program, "--port", "0", "--state", state.string(), "--quiet"});
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         again.Signal(SIGTERM);
         EXPECT_EQ(again.ReadUntil("Generating", std::chrono::seconds(5)).find("Generating"), std::string::npos);
-        EXPECT_EQ(again.Wait(), 0);
+        EXPECT_TRUE(again.Wait().Succeeded());
     }
     {
-        Child wrong({program, "--fault", "sometimes"});
-        const int status = wrong.Wait();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+        const auto wrong = Child({program, "--fault", "sometimes"}).Wait();
+        EXPECT_TRUE(wrong.exited && wrong.exitCode == 2) << wrong.Describe();
     }
     Platform::Application::BuildSettings::ResetForTests();
     std::error_code ec;

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include "Support/TestPaths.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Game/GameTestWorld.h"
 #include "LevelsSystem/LevelsFile.h"
+#include "Platform/Application/ChildProcess.h"
 #include "tools/levels/LevelChecker.h"
 
 namespace CoveRunTesting {
@@ -99,16 +99,22 @@ TEST(LevelChecker, LayoutsTheGameCannotUseAreRefusedNamingLevelAndField) {
 // The program itself: its exit status is what CI looks at.
 TEST(LevelChecker, TheProgramPassesTheShippedSetAndFailsAnUnwinnableOrRefusedFile) {
     const std::string tool = std::string(COVERUN_BINARY_DIR) + "/coverun-levels";
-    auto run = [&](const std::string& args) {
-        const int status = std::system((tool + " " + args + " > /dev/null 2>&1").c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto run = [&](std::vector<std::string> args) {
+        Platform::Application::ChildProcess::Options o;
+        o.argv = {tool};
+        o.argv.insert(o.argv.end(), args.begin(), args.end());
+        o.out.stream = Platform::Application::ChildProcess::Stream::Null;
+        o.err.stream = Platform::Application::ChildProcess::Stream::Null;
+        o.timeLimitSeconds = 300;
+        const auto r = Platform::Application::ChildProcess::Run(o);
+        return r.exited ? r.exitCode : -1;
     };
-    EXPECT_EQ(run("check"), 0);
-    EXPECT_EQ(run("check --levels '" + FIXTURES + "unwinnable.json'"), 1);
-    EXPECT_EQ(run("check --levels '" + FIXTURES + "missing.json'"), 1);
-    EXPECT_EQ(run("--help"), 0);
-    EXPECT_EQ(run("render 0 --out /dev/null"), 2);
-    EXPECT_EQ(run("frobnicate"), 2);
+    EXPECT_EQ(run({"check"}), 0);
+    EXPECT_EQ(run({"check", "--levels", FIXTURES + "unwinnable.json"}), 1);
+    EXPECT_EQ(run({"check", "--levels", FIXTURES + "missing.json"}), 1);
+    EXPECT_EQ(run({"--help"}), 0);
+    EXPECT_EQ(run({"render", "0", "--out", "/dev/null"}), 2);
+    EXPECT_EQ(run({"frobnicate"}), 2);
 }
 
 }  // namespace

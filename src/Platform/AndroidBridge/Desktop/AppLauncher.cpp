@@ -1,14 +1,6 @@
 #include "Platform/AndroidBridge/Desktop/AppLauncher.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <thread>
-
-extern char** environ;
+#include "Platform/Application/ChildProcess.h"
 
 namespace Platform::AndroidBridge::Desktop {
 
@@ -40,26 +32,20 @@ AppLauncher::Result AppLauncher::Launch(const std::vector<std::string>& argv, co
         args.push_back("--extra");
         args.push_back(key + "=" + value);
     }
-    std::vector<char*> raw;
-    raw.reserve(args.size() + 1);
-    for (std::string& a : args) raw.push_back(a.data());
-    raw.push_back(nullptr);
-
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, raw.data(), environ);
-    if (rc != 0) {
-        result.error = "cannot start " + args[0] + ": " + std::strerror(rc);
+    Application::ChildProcess::Options options;
+    options.argv = std::move(args);
+    options.in.stream = Application::ChildProcess::Stream::Inherit;
+    Application::ChildProcess child(std::move(options));
+    if (!child.Started()) {
+        result.error = "cannot start " + child.StartError();
         return result;
     }
-    if (reapInBackground) {
-        std::thread([pid] {
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    }
+    result.pid = child.Pid();
+    // The app lives on after the launch; when this process stays (the game) the helper's
+    // background reaper collects its exit, else (hublo exits at once) the system does.
+    if (reapInBackground) child.Detach();
+    else child.Release();
     result.ok = true;
-    result.pid = pid;
     return result;
 }
 

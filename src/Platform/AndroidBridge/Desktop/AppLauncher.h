@@ -1,6 +1,7 @@
 // Starts an installed app on the desktop: the argument vector the hub registered for it,
-// with the intent's string extras appended as "--extra" "KEY=VALUE" pairs. posix_spawn runs
-// the program directly, never through a shell, so no extra can change what is run.
+// with the intent's string extras appended as "--extra" "KEY=VALUE" pairs. The program is
+// started directly (Application::ChildProcess), never through a shell, so no extra can change
+// what is run.
 #pragma once
 
 #include <sys/types.h>

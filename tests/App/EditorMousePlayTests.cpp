@@ -1,0 +1,28 @@
+// The level editor tried as a new designer would: scripts/editor-mouse-play.py drives the built
+// editor and game with the real mouse on a private X server and checks their journals.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/Application/ChildProcess.h"
+#include "Support/TestPaths.h"
+
+namespace {
+
+TEST(EditorMousePlay, ALevelIsBuiltSavedPlayedAndItsUnsavedWorkSurvivesSigterm) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "not in sanitizer builds: the window's system libraries keep allocations the leak checker reports";
+#endif
+    Platform::Application::ChildProcess::Options o;
+    const std::string source = std::string(COVERUN_DATA_DIR) + "/..";
+    o.argv = {"/usr/bin/env", "python3", source + "/scripts/editor-mouse-play.py", "--game", std::string(COVERUN_BINARY_DIR) + "/coverun"};
+    o.out.stream = Platform::Application::ChildProcess::Stream::Capture;
+    o.errorToOutput = true;
+    o.timeLimitSeconds = 300;
+    const auto r = Platform::Application::ChildProcess::Run(o);
+    if (r.exited && r.exitCode == 77) GTEST_SKIP() << r.out;
+    EXPECT_TRUE(r.Succeeded()) << r.Describe() << "\n" << r.out;
+    EXPECT_NE(r.out.find("editor-mouse-play: PASS"), std::string::npos) << r.out;
+}
+
+}  // namespace
