@@ -381,7 +381,9 @@ void BuildCoinFly(GameObject* uiRoot) {
     cloud->RegisterCase(coin);
 }
 
-GameObject* BuildPages(GameObject* uiRoot) {
+}  // namespace
+
+Platform::Engine::GameObject* GameScene::BuildPages(Platform::Engine::GameObject* uiRoot) {
     BuildHud(uiRoot);
     BuildMainMenu(uiRoot);
     BuildGamePage(uiRoot);
@@ -391,8 +393,6 @@ GameObject* BuildPages(GameObject* uiRoot) {
     BuildCoinFly(uiRoot);
     return uiRoot;
 }
-
-}  // namespace
 
 void GameScene::Register(Kestrel::CoveRun::LevelsDatabase* database) {
     RegisterManagerTemplates();
