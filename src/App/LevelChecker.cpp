@@ -435,17 +435,25 @@ std::string LevelChecker::ToJson(const LevelReport& report) {
         findings.push_back({{"rule", f.rule}, {"message", f.message}, {"items", items}});
     }
     j["findings"] = findings;
-    j["difficulty"] = std::round(report.difficulty.figure * 100.0f) / 100.0f;
+    auto hundredths = [](double v) { return std::round(v * 100.0) / 100.0; };
+    j["difficulty"] = hundredths(static_cast<double>(report.difficulty.figure));
     nlohmann::ordered_json parts = nlohmann::ordered_json::object();
-    for (const auto& [name, value] : report.difficulty.Parts()) parts[name] = std::round(value * 100.0) / 100.0;
+    for (const auto& [name, value] : report.difficulty.Parts()) parts[name] = hundredths(value);
     j["difficultyParts"] = parts;
     nlohmann::ordered_json route = nlohmann::ordered_json::array();
     for (const Vector3& p : report.bestRoute) {
-        route.push_back({std::round(p.x * 100.0f) / 100.0f, std::round(p.z * 100.0f) / 100.0f});
+        route.push_back({hundredths(static_cast<double>(p.x)), hundredths(static_cast<double>(p.z))});
     }
     j["bestRoute"] = route;
     j["bestRouteWon"] = report.bestRouteWon;
     return j.dump();
+}
+
+void LevelChecker::ShowAsFirstSeen(SimulationScene& game, const Level& level) {
+    // Coins pop in one after another after the level loads; the player first sees them all.
+    const auto coins = std::count_if(level.ItemsList().begin(), level.ItemsList().end(),
+                                     [](const Kestrel::ItemSave& i) { return i.Type() == Kestrel::Item::Coin; });
+    game.Run(0.05f * static_cast<float>(coins) + 0.1f);
 }
 
 bool LevelChecker::Render(const Level& level, const std::filesystem::path& out) {
@@ -454,10 +462,7 @@ bool LevelChecker::Render(const Level& level, const std::filesystem::path& out) 
     options.characterPoolSize = std::max<int>(3, static_cast<int>(level.CharactersList().size()));
     options.obstaclePoolSize = std::max<int>(2, static_cast<int>(level.MovingObstaclesList().size()));
     SimulationScene game(options);
-    // Coins pop in one after another after the level loads; the player first sees them all.
-    const auto coins = std::count_if(level.ItemsList().begin(), level.ItemsList().end(),
-                                     [](const Kestrel::ItemSave& i) { return i.Type() == Kestrel::Item::Coin; });
-    game.Run(0.05f * static_cast<float>(coins) + 0.1f);
+    ShowAsFirstSeen(game, level);
     return Platform::Render::OffscreenRenderer::Screenshot(game.world, 540, 960, out);
 }
 

@@ -16,6 +16,7 @@
 
 namespace App {
 
+class SimulationScene;
 using Platform::Engine::Vector3;
 
 // The part of the sea the portrait camera shows, less a margin, and the HUD band at the top.
@@ -85,6 +86,9 @@ public:
     // The report as the one line of JSON `coverun-levels check --json` prints.
     static std::string ToJson(const LevelReport& report);
 
+    // Runs `game` (just built on `level`) until the level is laid out as the player first sees
+    // it: every coin popped in.
+    static void ShowAsFirstSeen(SimulationScene& game, const Kestrel::CoveRun::Level& level);
     // The level laid out as the player first sees it, drawn to a PNG. False (logged) on failure.
     static bool Render(const Kestrel::CoveRun::Level& level, const std::filesystem::path& out);
 

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "App/LevelRules.h"
+#include "App/LevelChecker.h"
 
 namespace App {
 
@@ -21,6 +22,8 @@ namespace {
 // Where items may go: inside the visible sea with room for their footprint.
 constexpr float AREA_HALF_WIDTH = 4.1f;
 constexpr float AREA_BOTTOM = -8.0f, AREA_TOP = 7.6f;
+// Where a moving boat's route may run.
+constexpr float ROUTE_HALF_WIDTH = 4.4f, ROUTE_HALF_HEIGHT = 7.9f;
 // Room kept round the interface's covered areas.
 constexpr float COVER_MARGIN = 0.95f;
 // The boat covers 30 % of its 15 units a second; turns and the hull's lag cost a little more.
@@ -52,26 +55,37 @@ bool FreeOfCover(Vector3 p) {
     return true;
 }
 
-bool Fits(Vector3 p, float gap, const std::vector<Placed>& placed) {
+// Room for an item of `gap` at `p`: in the open sea, clear of what is placed and out of the
+// sweep of the moving boats.
+struct Room {
+    std::vector<Placed> placed;
+    std::vector<MovingObstacleSave> sweeps;
+};
+
+bool Fits(Vector3 p, float gap, const Room& room) {
     if (std::fabs(p.x) > AREA_HALF_WIDTH || p.z < AREA_BOTTOM || p.z > AREA_TOP || !FreeOfCover(p)) return false;
+    for (const MovingObstacleSave& o : room.sweeps) {
+        if (LevelRules::RouteClearance(o, p) < gap * 0.5f) return false;
+    }
+    const std::vector<Placed>& placed = room.placed;
     return std::all_of(placed.begin(), placed.end(), [&](const Placed& q) { return Flat(p, q.p) >= (gap + q.gap) * 0.5f; });
 }
 
 // A point near `want` (within `spread`) that fits, or none.
-std::optional<Vector3> PlaceNear(Rng& rng, Vector3 want, float spread, float gap, std::vector<Placed>& placed) {
+std::optional<Vector3> PlaceNear(Rng& rng, Vector3 want, float spread, float gap, Room& room) {
     for (int i = 0; i < PLACEMENT_TRIES; ++i) {
         const Vector3 p{want.x + Uniform(rng, -spread, spread), 0.0f, want.z + Uniform(rng, -spread, spread)};
-        if (Fits(p, gap, placed)) {
-            placed.push_back({p, gap});
+        if (Fits(p, gap, room)) {
+            room.placed.push_back({p, gap});
             return p;
         }
     }
     return std::nullopt;
 }
 
-std::optional<Vector3> PlaceAnywhere(Rng& rng, float gap, std::vector<Placed>& placed) {
+std::optional<Vector3> PlaceAnywhere(Rng& rng, float gap, Room& room) {
     return PlaceNear(rng, {0.0f, 0.0f, (AREA_BOTTOM + AREA_TOP) * 0.5f}, std::max(AREA_HALF_WIDTH, (AREA_TOP - AREA_BOTTOM) * 0.5f), gap,
-                     placed);
+                     room);
 }
 
 // Where the boat starts: mostly low on the screen, sometimes at a side, the top or the middle,
@@ -87,8 +101,7 @@ Vector3 StartSpot(Rng& rng) {
 // How much wait the tightest swimmer has beyond the planned route's arrival, by difficulty.
 float SlackFor(float difficulty, Rng& rng) {
     if (difficulty < 0) return Uniform(rng, 1.0f, 4.0f);
-    const float t = std::clamp(difficulty / 8.0f, 0.0f, 1.0f);
-    return std::max(0.35f, 4.5f - 4.0f * t + Uniform(rng, -0.3f, 0.3f));
+    return std::clamp(4.0f - 3.5f * difficulty / 6.0f + Uniform(rng, -0.4f, 0.4f), 0.3f, 4.5f);
 }
 
 ItemSave Placement(Item kind, Vector3 p, Rng& rng) {
@@ -99,6 +112,48 @@ ItemSave Placement(Item kind, Vector3 p, Rng& rng) {
 
 float Round2(float v) { return std::round(v * 100.0f) / 100.0f; }
 Vector3 Round2(Vector3 v) { return {Round2(v.x), 0.0f, Round2(v.z)}; }
+
+MovingObstacleSave DrawObstacle(Rng& rng, bool circle, const std::vector<Vector3>& stops) {
+    MovingObstacleSave o;
+    o.movementSpeed = Round2(Uniform(rng, 6.0f, 10.5f));
+    o.inverseDirection = Chance(rng, 0.5f);
+    const std::size_t leg = stops.size() > 1 ? 1 + static_cast<std::size_t>(rng() % (stops.size() - 1)) : 0;
+    const Vector3 mid = Vector3::Lerp(stops[leg > 0 ? leg - 1 : 0], stops[leg], Uniform(rng, 0.3f, 0.7f));
+    if (circle) {
+        o.type = MovingObstacleType::Circle;
+        o.circlarMovementRadius = Round2(Uniform(rng, 1.2f, 2.3f));
+        const float a = Uniform(rng, 0.0f, 6.2831853f);
+        o.circlarMovementCenter = Round2(mid + Vector3{std::cos(a), 0.0f, std::sin(a)} * o.circlarMovementRadius);
+    } else {
+        o.type = MovingObstacleType::Linear;
+        const Vector3 dir = stops.size() > 1 ? stops[leg] - stops[leg > 0 ? leg - 1 : 0] : Vector3{1, 0, 0};
+        const float len = std::max(1e-3f, std::hypot(dir.x, dir.z));
+        // Across the leg, turned a little either way.
+        const float spin = Uniform(rng, -0.5f, 0.5f);
+        Vector3 across{-dir.z / len, 0.0f, dir.x / len};
+        across = {across.x * std::cos(spin) - across.z * std::sin(spin), 0.0f, across.x * std::sin(spin) + across.z * std::cos(spin)};
+        const float half = Uniform(rng, 1.8f, 3.6f);
+        auto clampToSea = [](Vector3 v) {
+            return Vector3{std::clamp(v.x, -AREA_HALF_WIDTH, AREA_HALF_WIDTH), 0.0f, std::clamp(v.z, AREA_BOTTOM + 0.5f, AREA_TOP)};
+        };
+        o.linearMovementStartPosition = Round2(clampToSea(mid - across * half));
+        o.linearMovementFinishPosition = Round2(clampToSea(mid + across * half));
+    }
+    return o;
+}
+
+// The whole route inside the sea's drawn area, with room for the boat at its ends.
+bool RouteOnScreen(const MovingObstacleSave& o) {
+    auto inside = [](Vector3 p, float margin) { return std::fabs(p.x) <= ROUTE_HALF_WIDTH - margin && std::fabs(p.z) <= ROUTE_HALF_HEIGHT - margin; };
+    if (o.type == MovingObstacleType::Circle) return inside(o.circlarMovementCenter, o.circlarMovementRadius);
+    return inside(o.linearMovementStartPosition, 0.0f) && inside(o.linearMovementFinishPosition, 0.0f);
+}
+
+std::vector<CharacterSave> SwimmersAt(const std::vector<Vector3>& at) {
+    std::vector<CharacterSave> out;
+    for (Vector3 p : at) out.emplace_back(ItemSave(Item::Character, p, {}, Vector3::One()), 1);
+    return out;
+}
 
 }  // namespace
 
@@ -124,14 +179,14 @@ std::string LevelGenerator::Refusal(const GeneratorParams& p) {
 
 Level LevelGenerator::Draw(const GeneratorParams& params, unsigned seed) {
     Rng rng(seed);
-    std::vector<Placed> placed;
+    Room room;
     Vector3 start = Round2(StartSpot(rng));
-    for (int i = 0; i < PLACEMENT_TRIES && !Fits(start, 0.0f, placed); ++i) start = Round2(StartSpot(rng));
-    placed.push_back({start, START_GAP});
+    for (int i = 0; i < PLACEMENT_TRIES && !Fits(start, 0.0f, room); ++i) start = Round2(StartSpot(rng));
+    room.placed.push_back({start, START_GAP});
 
     std::vector<Vector3> swimmers;
     for (int i = 0; i < params.swimmers; ++i) {
-        if (auto p = PlaceAnywhere(rng, SWIMMER_GAP, placed)) swimmers.push_back(Round2(*p));
+        if (auto p = PlaceAnywhere(rng, SWIMMER_GAP, room)) swimmers.push_back(Round2(*p));
     }
     // The intended order: nearest first for easy levels, a shuffled one (that the nearest-first
     // route gets wrong once the waits are tight) more often as the difficulty grows.
@@ -154,6 +209,25 @@ Level LevelGenerator::Draw(const GeneratorParams& params, unsigned seed) {
     std::vector<Vector3> stops{start};
     for (std::size_t i : order) stops.push_back(swimmers[i]);
 
+    // Moving boats crossing a leg of the route: a straight run across it, or a circle the
+    // route cuts.
+    std::vector<MovingObstacleSave> obstacles;
+    for (int i = 0; i < params.linear + params.circles; ++i) {
+        const bool circle = i >= params.linear;
+        for (int attempt = 0; attempt < PLACEMENT_TRIES; ++attempt) {
+            const MovingObstacleSave o = DrawObstacle(rng, circle, stops);
+            if (!RouteOnScreen(o)) continue;
+            // Kept only when its route is clear of everything placed and of the interface.
+            const Level alone({}, start, SwimmersAt(swimmers), {o}, {}, {}, 10.0f);
+            if (LevelChecker::InvariantProblems(alone, 0).empty() && LevelRules::ObstacleRoutes(alone, 0).empty() &&
+                LevelRules::UiCover(alone, 0).empty()) {
+                obstacles.push_back(o);
+                break;
+            }
+        }
+    }
+
+    room.sweeps = obstacles;
     // Coins along the intended route's legs, a little off the line, so the route that takes
     // them is a choice of order rather than a detour.
     std::vector<ItemSave> items;
@@ -161,8 +235,8 @@ Level LevelGenerator::Draw(const GeneratorParams& params, unsigned seed) {
         const std::size_t leg = stops.size() > 1 ? 1 + static_cast<std::size_t>(rng() % (stops.size() - 1)) : 0;
         const Vector3 a = stops[leg > 0 ? leg - 1 : 0], b = stops[leg];
         const Vector3 want = Vector3::Lerp(a, b, Uniform(rng, 0.25f, 0.75f));
-        auto p = PlaceNear(rng, want, 0.9f, COIN_GAP, placed);
-        if (!p) p = PlaceAnywhere(rng, COIN_GAP, placed);
+        auto p = PlaceNear(rng, want, 0.9f, COIN_GAP, room);
+        if (!p) p = PlaceAnywhere(rng, COIN_GAP, room);
         if (p) items.push_back(Placement(Item::Coin, Round2(*p), rng));
     }
     // Rocks across the legs (the route must bend round them) or anywhere.
@@ -170,43 +244,10 @@ Level LevelGenerator::Draw(const GeneratorParams& params, unsigned seed) {
         std::optional<Vector3> p;
         if (stops.size() > 1 && Chance(rng, 0.7f)) {
             const std::size_t leg = 1 + static_cast<std::size_t>(rng() % (stops.size() - 1));
-            p = PlaceNear(rng, Vector3::Lerp(stops[leg - 1], stops[leg], Uniform(rng, 0.35f, 0.65f)), 0.5f, ROCK_GAP, placed);
+            p = PlaceNear(rng, Vector3::Lerp(stops[leg - 1], stops[leg], Uniform(rng, 0.35f, 0.65f)), 0.5f, ROCK_GAP, room);
         }
-        if (!p) p = PlaceAnywhere(rng, ROCK_GAP, placed);
+        if (!p) p = PlaceAnywhere(rng, ROCK_GAP, room);
         if (p) items.push_back(Placement(Item::Rock, Round2(*p), rng));
-    }
-
-    // Moving boats crossing a leg of the route: a straight run across it, or a circle the
-    // route cuts.
-    std::vector<MovingObstacleSave> obstacles;
-    for (int i = 0; i < params.linear + params.circles; ++i) {
-        const bool circle = i >= params.linear;
-        MovingObstacleSave o;
-        o.movementSpeed = Round2(Uniform(rng, 6.0f, 10.5f));
-        o.inverseDirection = Chance(rng, 0.5f);
-        const std::size_t leg = stops.size() > 1 ? 1 + static_cast<std::size_t>(rng() % (stops.size() - 1)) : 0;
-        const Vector3 mid = Vector3::Lerp(stops[leg > 0 ? leg - 1 : 0], stops[leg], Uniform(rng, 0.3f, 0.7f));
-        if (circle) {
-            o.type = MovingObstacleType::Circle;
-            o.circlarMovementRadius = Round2(Uniform(rng, 1.2f, 2.3f));
-            const float a = Uniform(rng, 0.0f, 6.2831853f);
-            o.circlarMovementCenter = Round2(mid + Vector3{std::cos(a), 0.0f, std::sin(a)} * o.circlarMovementRadius);
-        } else {
-            o.type = MovingObstacleType::Linear;
-            const Vector3 dir = stops.size() > 1 ? stops[leg] - stops[leg > 0 ? leg - 1 : 0] : Vector3{1, 0, 0};
-            const float len = std::max(1e-3f, std::hypot(dir.x, dir.z));
-            // Across the leg, turned a little either way.
-            const float spin = Uniform(rng, -0.5f, 0.5f);
-            Vector3 across{-dir.z / len, 0.0f, dir.x / len};
-            across = {across.x * std::cos(spin) - across.z * std::sin(spin), 0.0f, across.x * std::sin(spin) + across.z * std::cos(spin)};
-            const float half = Uniform(rng, 1.8f, 3.6f);
-            auto clampToSea = [](Vector3 v) {
-                return Vector3{std::clamp(v.x, -AREA_HALF_WIDTH, AREA_HALF_WIDTH), 0.0f, std::clamp(v.z, AREA_BOTTOM + 0.5f, AREA_TOP)};
-            };
-            o.linearMovementStartPosition = Round2(clampToSea(mid - across * half));
-            o.linearMovementFinishPosition = Round2(clampToSea(mid + across * half));
-        }
-        obstacles.push_back(o);
     }
 
     // Waits: the planned arrival at each swimmer plus some slack, tightest for one of them.
@@ -242,7 +283,8 @@ GenerateResult LevelGenerator::Generate(const GeneratorParams& params, const Pro
         if (progress) progress(result.tried, static_cast<int>(result.levels.size()));
         // The cheap refusals first: a layout short of what was asked, or breaking a rule.
         if (static_cast<int>(level.CharactersList().size()) != params.swimmers ||
-            static_cast<int>(level.ItemsList().size()) != params.coins + params.rocks) {
+            static_cast<int>(level.ItemsList().size()) != params.coins + params.rocks ||
+            static_cast<int>(level.MovingObstaclesList().size()) != params.linear + params.circles) {
             ++result.crowded;
             continue;
         }

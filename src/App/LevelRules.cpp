@@ -317,6 +317,8 @@ const std::vector<CoverLayout>& LevelRules::Layouts() {
     return layouts;
 }
 
+float LevelRules::RouteClearance(const MovingObstacleSave& obstacle, Vector3 p) { return Clearance(obstacle, Footprints::Get(), p); }
+
 std::vector<Finding> LevelRules::ObstacleRoutes(const Level& level, int index) {
     const Footprints& f = Footprints::Get();
     std::vector<Finding> findings;

@@ -67,6 +67,8 @@ public:
     static const std::vector<CoverLayout>& Layouts();
     static CoverLayout MeasureCover(Vector2 viewport);
 
+    // How far `p` lies outside what the moving boat sweeps along its route (negative inside).
+    static float RouteClearance(const Kestrel::CoveRun::MovingObstacleSave& obstacle, Vector3 p);
     // Moving boats whose swept route touches a rock, a swimmer or a coin.
     static std::vector<Finding> ObstacleRoutes(const Kestrel::CoveRun::Level& level, int index);
     // Items (and obstacle routes) under the interface, at any of the viewports.
