@@ -1,5 +1,7 @@
 // coverun-levels: checks every level of a levels file against the content rules and plays it,
 // draws a level or the file's difficulty curve, and generates candidate levels.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -228,12 +230,13 @@ int Curve(const Args& args) {
         return 1;
     }
     std::vector<float> figures;
+    const bool progress = ::isatty(STDERR_FILENO) != 0;
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const auto report = CoveRunLevels::LevelChecker::Check(levels[i], static_cast<int>(i));
         figures.push_back(report.difficulty.figure);
-        std::fprintf(stderr, "\rlevel %zu of %zu", i + 1, levels.size());
+        if (progress) std::fprintf(stderr, "\rlevel %zu of %zu", i + 1, levels.size());
     }
-    std::fprintf(stderr, "\n");
+    if (progress) std::fprintf(stderr, "\n");
     if (!App::LevelCurve::Draw(figures, file->filename().string(), out->second)) {
         std::fprintf(stderr, "coverun-levels: could not draw the curve into %s\n", out->second.c_str());
         return 1;
@@ -274,10 +277,11 @@ int Generate(const Args& args) {
         std::fprintf(stderr, "coverun-levels: %s; nothing written\n", refusal.c_str());
         return 1;
     }
-    const auto result = App::LevelGenerator::Generate(p, [](int tried, int kept) {
-        if (tried % 20 == 0) std::fprintf(stderr, "\r%d layouts tried, %d kept", tried, kept);
+    const bool progress = ::isatty(STDERR_FILENO) != 0;
+    const auto result = App::LevelGenerator::Generate(p, [progress](int tried, int kept) {
+        if (progress && tried % 20 == 0) std::fprintf(stderr, "\r%d layouts tried, %d kept", tried, kept);
     });
-    std::fprintf(stderr, "\n");
+    if (progress) std::fprintf(stderr, "\n");
     if (!result.Ok()) {
         std::fprintf(stderr, "coverun-levels: %s; nothing written\n", result.error.c_str());
         return 1;

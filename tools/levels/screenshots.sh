@@ -9,8 +9,8 @@ out=docs/screenshots/levels
 mkdir -p "$out"
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-# Lessons (1, 3, 6, 8, 9), the early climb (25, 42 a rest), the middle (60, 77 a rest), the end (100, 120).
-for n in 1 3 6 8 9 25 42 60 77 100 120; do
+# Lessons (1, 3, 6, 8, 9), the early climb (24 a rest, 30), the middle (59 a rest, 64), the end (100, 115 a rest, 120).
+for n in 1 3 6 8 9 24 30 59 64 100 115 120; do
     index=$((n - 1))
     rm -rf "$data/p"
     "$build/coverun" --headless --seed 1 --seconds 4 --data-dir "$data/p" --level "$index" \
