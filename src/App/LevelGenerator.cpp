@@ -29,6 +29,7 @@ constexpr float COVER_MARGIN = 0.95f;
 // The boat covers 30 % of its 15 units a second; turns and the hull's lag cost a little more.
 constexpr float BOAT_UNITS_PER_SECOND = 4.5f;
 constexpr float TURN_ALLOWANCE = 1.12f;
+constexpr float OBSTACLE_GAP = 1.8f;
 constexpr float SWIMMER_GAP = 2.0f, COIN_GAP = 1.1f, ROCK_GAP = 1.7f, START_GAP = 2.4f;
 constexpr int PLACEMENT_TRIES = 80;
 
@@ -149,6 +150,17 @@ bool RouteOnScreen(const MovingObstacleSave& o) {
     return inside(o.linearMovementStartPosition, 0.0f) && inside(o.linearMovementFinishPosition, 0.0f);
 }
 
+// Where a moving boat waits before the run: its route's first point.
+Vector3 RestingPlace(const MovingObstacleSave& o) {
+    if (o.type == MovingObstacleType::Circle) return o.circlarMovementCenter + Vector3{o.circlarMovementRadius, 0.0f, 0.0f};
+    return o.inverseDirection ? o.linearMovementFinishPosition : o.linearMovementStartPosition;
+}
+
+// Two boats resting on one spot would be drawn one over the other.
+bool StartsOnAnother(const MovingObstacleSave& o, const std::vector<MovingObstacleSave>& others) {
+    return std::any_of(others.begin(), others.end(), [&](const MovingObstacleSave& q) { return Flat(RestingPlace(o), RestingPlace(q)) < OBSTACLE_GAP; });
+}
+
 std::vector<CharacterSave> SwimmersAt(const std::vector<Vector3>& at) {
     std::vector<CharacterSave> out;
     for (Vector3 p : at) out.emplace_back(ItemSave(Item::Character, p, {}, Vector3::One()), 1);
@@ -216,7 +228,7 @@ Level LevelGenerator::Draw(const GeneratorParams& params, unsigned seed) {
         const bool circle = i >= params.linear;
         for (int attempt = 0; attempt < PLACEMENT_TRIES; ++attempt) {
             const MovingObstacleSave o = DrawObstacle(rng, circle, stops);
-            if (!RouteOnScreen(o)) continue;
+            if (!RouteOnScreen(o) || StartsOnAnother(o, obstacles)) continue;
             // Kept only when its route is clear of everything placed and of the interface.
             const Level alone({}, start, SwimmersAt(swimmers), {o}, {}, {}, 10.0f);
             if (LevelChecker::InvariantProblems(alone, 0).empty() && LevelRules::ObstacleRoutes(alone, 0).empty() &&
