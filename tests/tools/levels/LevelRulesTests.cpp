@@ -254,13 +254,20 @@ TEST(LevelGenerator, MakesOnlyLevelsThatPassAndTheSameOnesFromTheSameSeed) {
     p.coins = 3;
     p.rocks = 1;
     p.linear = 1;
+    p.circles = 1;
     const auto first = App::LevelGenerator::Generate(p);
     ASSERT_TRUE(first.Ok()) << first.error;
     ASSERT_EQ(first.levels.size(), 2u);
     for (const auto& g : first.levels) {
         EXPECT_EQ(g.level.CharactersList().size(), 3u);
-        EXPECT_EQ(g.level.MovingObstaclesList().size(), 1u);
+        ASSERT_EQ(g.level.MovingObstaclesList().size(), 2u);
         EXPECT_TRUE(LevelChecker::Check(g.level, 0).Passes());
+        // The two boats do not rest one over the other before the run.
+        auto resting = [](const Kestrel::CoveRun::MovingObstacleSave& o) {
+            if (o.type == Kestrel::CoveRun::MovingObstacleType::Circle) return o.circlarMovementCenter + Vector3{o.circlarMovementRadius, 0, 0};
+            return o.inverseDirection ? o.linearMovementFinishPosition : o.linearMovementStartPosition;
+        };
+        EXPECT_GE(Vector3::Distance(resting(g.level.MovingObstaclesList()[0]), resting(g.level.MovingObstaclesList()[1])), 1.8f);
     }
     const auto again = App::LevelGenerator::Generate(p);
     ASSERT_TRUE(again.Ok());
