@@ -29,6 +29,9 @@ import time
 
 UNITS_TO_PIXELS = 50.0  # the camera shows 10.8 x 19.2 sea units in 540 x 960 pixels
 WIDTH, HEIGHT = 540, 960
+# The routes are drawn for the first two levels of this fixture (a win with three coins, then a
+# loss), so the shipped levels can change without the play changing.
+LEVELS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "levels", "scripted-play.json")
 WIN_ROUTE = [[0, -6], [-0.4, -3.5], [-1.1, -1], [-1.5, 1], [0, 2.8], [1.5, 4.5]]
 SHORT_ROUTE = [[0, -6.5], [0, -5.5], [0, -4.5]]
 BUTTONS = ["TapToPlayButton", "BlackFade", "NoThanksButton", "SoundButton", "VibrationButton",
@@ -210,7 +213,7 @@ def click_centres(game, data):
         f.writelines(json.dumps(line) + "\n" for line in PROBE)
     journal = os.path.join(data, "probe-journal.jsonl")
     subprocess.run([game, "--headless", "--seed", "1", "--seconds", "60", "--data-dir", os.path.join(data, "probe"),
-                    "--script", script, "--journal", journal], check=True, stdout=subprocess.DEVNULL,
+                    "--levels", LEVELS, "--script", script, "--journal", journal], check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
     centres = {}
     for line in open(journal):
@@ -227,7 +230,7 @@ def play(game, display, data, journal_path, seconds, steps):
     # The game's log goes to a file: a pipe nobody reads until the end would fill and stall it.
     log = open(journal_path + ".log", "w")
     game_proc = subprocess.Popen([game, "--size", "%dx%d" % (WIDTH, HEIGHT), "--seconds", str(seconds), "--data-dir", data,
-                                  "--journal", journal_path],
+                                  "--levels", LEVELS, "--journal", journal_path],
                                  env=dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy"),
                                  stdout=subprocess.DEVNULL, stderr=log, text=True)
     try:

@@ -14,17 +14,19 @@ game=$(realpath -m "${1:-build/coverun}")  # before the cd below
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 cd "$here"
-"$game" --headless --seed 1 --seconds 60 --data-dir "$data" --script flow.jsonl --journal "$data/flow.jsonl"
-"$game" --headless --seed 1 --seconds 10 --data-dir "$data" --script restart.jsonl --journal "$data/restart.jsonl"
+# The flows draw their routes for the first levels of this fixture, whatever the shipped ones are.
+levels=$(realpath "$here/../../tests/fixtures/levels/scripted-play.json")
+"$game" --headless --seed 1 --seconds 60 --data-dir "$data" --levels "$levels" --script flow.jsonl --journal "$data/flow.jsonl"
+"$game" --headless --seed 1 --seconds 10 --data-dir "$data" --levels "$levels" --script restart.jsonl --journal "$data/restart.jsonl"
 python3 - "$data/save.json" <<'PY'
 import json, sys
 save = json.load(open(sys.argv[1]))
 save["objects"]["currency:0"]["value"] = 1000
 json.dump(save, open(sys.argv[1], "w"), indent=2)
 PY
-"$game" --headless --seed 1 --seconds 10 --data-dir "$data" --script buy-boat.jsonl --journal "$data/buy-boat.jsonl"
+"$game" --headless --seed 1 --seconds 10 --data-dir "$data" --levels "$levels" --script buy-boat.jsonl --journal "$data/buy-boat.jsonl"
 rm -rf "$data"/*
-"$game" --headless --seed 1 --seconds 40 --data-dir "$data" --script loss-reasons.jsonl --journal "$data/loss-reasons.jsonl"
+"$game" --headless --seed 1 --seconds 40 --data-dir "$data" --levels "$levels" --script loss-reasons.jsonl --journal "$data/loss-reasons.jsonl"
 # The on-fire alert of both types and the ad break, drawn over the game by the tests' harness
 # (real hub store, icons from a loopback devserver): onfire-alert-games.png,
 # onfire-alert-tasks.png, ads-break.png. Skipped when the test binary is not built.

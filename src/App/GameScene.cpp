@@ -431,7 +431,9 @@ void BuildCoinFly(GameObject* uiRoot) {
     cloud->RegisterCase(coin);
 }
 
-GameObject* BuildPages(GameObject* uiRoot) {
+}  // namespace
+
+Platform::Engine::GameObject* GameScene::BuildPages(Platform::Engine::GameObject* uiRoot) {
     BuildHud(uiRoot);
     BuildMainMenu(uiRoot);
     BuildGamePage(uiRoot);
@@ -441,8 +443,6 @@ GameObject* BuildPages(GameObject* uiRoot) {
     BuildCoinFly(uiRoot);
     return uiRoot;
 }
-
-}  // namespace
 
 void GameScene::Register(Kestrel::CoveRun::LevelsDatabase* database) {
     RegisterManagerTemplates();

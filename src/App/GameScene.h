@@ -4,6 +4,10 @@
 
 #include "LevelsSystem/LevelsDatabase.h"
 
+namespace Platform::Engine {
+class GameObject;
+}
+
 namespace App {
 
 class GameScene {
@@ -20,6 +24,10 @@ public:
 
     // The game scene alone (tests build it without the start-up scene).
     static void BuildGameScene(Kestrel::CoveRun::LevelsDatabase* database);
+
+    // The HUD, the five game pages, the store and the coin-fly overlay under `uiRoot` (which
+    // carries the page manager); the level checker reads the real layout from them.
+    static Platform::Engine::GameObject* BuildPages(Platform::Engine::GameObject* uiRoot);
 };
 
 }  // namespace App

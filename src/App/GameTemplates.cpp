@@ -2,6 +2,10 @@
 // obstacle and its route line) · route trail and effects · ground · boat skins · registration.
 #include "App/GameTemplates.h"
 
+#include <map>
+
+#include "App/StorePrices.h"
+
 #include <string>
 
 #include "BoatBehaviour.h"
@@ -378,11 +382,12 @@ GameObject* MakeBoat(const BoatSkin& skin) {
 
 constexpr BoatSkin BOAT_SKINS[] = {
     {BOAT_TEMPLATE, {1.0f, 1.0f, 1.0f, 1.0f}, "Classic", 0},
-    {BOAT_RED_TEMPLATE, {0.90f, 0.22f, 0.20f, 1.0f}, "Coral", 150},
-    {BOAT_YELLOW_TEMPLATE, {1.0f, 0.82f, 0.18f, 1.0f}, "Sunny", 300},
-    {BOAT_LAGOON_TEMPLATE, {0.18f, 0.77f, 0.71f, 1.0f}, "Lagoon", 450},
-    {BOAT_MIDNIGHT_TEMPLATE, {0.17f, 0.18f, 0.26f, 1.0f}, "Midnight", 600},
-    {BOAT_BERRY_TEMPLATE, {0.56f, 0.27f, 0.68f, 1.0f}, "Berry", 800},
+    // Built-in prices; the shipped ones are data (StorePrices).
+    {BOAT_RED_TEMPLATE, {0.90f, 0.22f, 0.20f, 1.0f}, "Coral", 14},
+    {BOAT_YELLOW_TEMPLATE, {1.0f, 0.82f, 0.18f, 1.0f}, "Sunny", 40},
+    {BOAT_LAGOON_TEMPLATE, {0.18f, 0.77f, 0.71f, 1.0f}, "Lagoon", 70},
+    {BOAT_MIDNIGHT_TEMPLATE, {0.17f, 0.18f, 0.26f, 1.0f}, "Midnight", 105},
+    {BOAT_BERRY_TEMPLATE, {0.56f, 0.27f, 0.68f, 1.0f}, "Berry", 150},
 };
 
 }  // namespace
@@ -409,9 +414,12 @@ void RegisterGameTemplates() {
 Platform::TemplateCore::StoreTabData BoatsTab() {
     Platform::TemplateCore::StoreTabData tab;
     tab.tab = Platform::TemplateCore::StoreTab::Boats;
+    const std::map<std::string, int> prices = StorePrices::Boats();
     int id = 0;
     for (const BoatSkin& skin : BOAT_SKINS) {
-        tab.products.push_back({id, skin.title, skin.name, skin.price, skin.price == 0});
+        const auto priced = prices.find(skin.name);
+        const int price = priced != prices.end() ? priced->second : skin.price;
+        tab.products.push_back({id, skin.title, skin.name, price, price == 0});
         ++id;
     }
     return tab;

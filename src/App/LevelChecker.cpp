@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <nlohmann/json.hpp>
 
 #include "App/SimulationScene.h"
 #include "Platform/Engine/Log.h"
@@ -30,7 +32,7 @@ struct Target {
     float deadline;  // seconds after release; infinity for coins
 };
 
-std::string Where(int index) { return "level " + std::to_string(index + 1) + " (index " + std::to_string(index) + ")"; }
+std::string Where(int index) { return LevelRules::Where(index); }
 
 bool InsideSea(Vector3 p) { return std::fabs(p.x) <= SEA_HALF_WIDTH && std::fabs(p.z) <= SEA_HALF_HEIGHT; }
 
@@ -199,10 +201,9 @@ std::vector<std::string> LevelChecker::InvariantProblems(const Level& level, int
     return problems;
 }
 
-std::vector<std::vector<Vector3>> LevelChecker::PlanRoutes(const Level& level) {
-    const Vector3 start = level.StartPoint();
-    std::vector<Target> targets;
-    std::vector<Vector3> rocks;
+namespace {
+
+void TargetsOf(const Level& level, std::vector<Target>& targets, std::vector<Vector3>& rocks) {
     for (const auto& c : level.CharactersList()) {
         targets.push_back({c.ItemSave().Position(), c.WaitingPercentage() * level.MaxWaitingDuration()});
     }
@@ -210,6 +211,28 @@ std::vector<std::vector<Vector3>> LevelChecker::PlanRoutes(const Level& level) {
         if (item.Type() == Kestrel::Item::Coin) targets.push_back({item.Position(), std::numeric_limits<float>::infinity()});
         if (item.Type() == Kestrel::Item::Rock) rocks.push_back(item.Position());
     }
+}
+
+std::vector<Vector3> RouteThrough(Vector3 start, const std::vector<Target>& order, const std::vector<Vector3>& rocks) {
+    std::vector<Vector3> waypoints{start};
+    for (const Target& t : order) AppendLeg(waypoints, waypoints.back(), t.position, rocks, 0);
+    return Densify(waypoints);
+}
+
+}  // namespace
+
+std::vector<Vector3> LevelChecker::NearestRoute(const Level& level) {
+    std::vector<Target> targets;
+    std::vector<Vector3> rocks;
+    TargetsOf(level, targets, rocks);
+    return RouteThrough(level.StartPoint(), GreedyOrder(level.StartPoint(), targets, 0.0f), rocks);
+}
+
+std::vector<std::vector<Vector3>> LevelChecker::PlanRoutes(const Level& level) {
+    const Vector3 start = level.StartPoint();
+    std::vector<Target> targets;
+    std::vector<Vector3> rocks;
+    TargetsOf(level, targets, rocks);
 
     std::vector<std::vector<Target>> orders;
     auto addOrder = [&](std::vector<Target> order) {
@@ -246,7 +269,7 @@ std::vector<std::vector<Vector3>> LevelChecker::PlanRoutes(const Level& level) {
     return routes;
 }
 
-PlayOutcome LevelChecker::Play(const Level& level, const std::vector<Vector3>& route) {
+PlayOutcome LevelChecker::Play(const Level& level, const std::vector<Vector3>& route, bool stopAtFirstLoss) {
     SimulationOptions options;
     options.levels = {level};
     options.characterPoolSize = std::max<int>(3, static_cast<int>(level.CharactersList().size()));
@@ -254,13 +277,85 @@ PlayOutcome LevelChecker::Play(const Level& level, const std::vector<Vector3>& r
     SimulationScene game(options);
     game.PlayRoute(route);
     PlayOutcome outcome;
-    outcome.finished = game.RunUntil([&] { return game.LastEvent("level_result") != nullptr; }, MAX_RUN_SECONDS);
+    const std::size_t swimmers = game.Level().Characters().size();
+    outcome.spare.assign(swimmers, std::numeric_limits<float>::quiet_NaN());
+    const double started = game.world.TimeSeconds();
+    auto watch = [&] {
+        for (std::size_t i = 0; i < swimmers; ++i) {
+            const auto* swimmer = game.SwimmerAt(i);
+            if (swimmer && swimmer->IsSaved() && std::isnan(outcome.spare[i]) && i < level.CharactersList().size()) {
+                const double wait = static_cast<double>(level.CharactersList()[i].WaitingPercentage() * level.MaxWaitingDuration());
+                outcome.spare[i] = static_cast<float>(wait - (game.world.TimeSeconds() - started));
+            }
+        }
+        if (game.LastEvent("level_result") != nullptr) return true;
+        if (stopAtFirstLoss && game.LastEvent("swimmer_drowned") != nullptr) return outcome.cutShort = true;
+        return false;
+    };
+    outcome.finished = game.RunUntil(watch, MAX_RUN_SECONDS);
     if (const auto* result = game.LastEvent("level_result")) {
         outcome.won = result->value("won", false);
         outcome.stars = result->value("stars", 0);
         outcome.coins = result->value("coins", 0);
+    } else if (outcome.cutShort) {
+        outcome.coins = Kestrel::CoveRun::LevelController::CoinsPickedAmount();
     }
+    outcome.saved = static_cast<int>(std::count_if(outcome.spare.begin(), outcome.spare.end(), [](float v) { return !std::isnan(v); }));
     return outcome;
+}
+
+namespace {
+
+// Orders plans that did not win: more swimmers saved, then more coins.
+int Closeness(const PlayOutcome& o) { return (o.won ? 10000 : 0) + o.stars * 1000 + o.saved * 50 + o.coins; }
+
+float TightestSpare(const PlayOutcome& o) {
+    float tightest = std::numeric_limits<float>::infinity();
+    for (float s : o.spare) {
+        if (!std::isnan(s)) tightest = std::min(tightest, s);
+    }
+    return std::isfinite(tightest) ? tightest : 0.0f;
+}
+
+// Moving boats whose route the player's route comes near enough to meet: the run must be timed
+// round them.
+int ObstaclesCrossed(const Level& level, const std::vector<Vector3>& route) {
+    const Footprints& f = Footprints::Get();
+    const float reach = std::hypot(f.obstacleHalf.x, f.obstacleHalf.y) + std::hypot(f.hullHalf.x, f.hullHalf.y);
+    int crossed = 0;
+    for (const MovingObstacleSave& o : level.MovingObstaclesList()) {
+        bool meets = false;
+        for (std::size_t i = 0; !meets && i < route.size(); ++i) {
+            const Vector3 p = route[i];
+            if (o.type == MovingObstacleType::Circle) {
+                meets = std::fabs(Flat(p, o.circlarMovementCenter) - o.circlarMovementRadius) < reach;
+            } else {
+                meets = Flat(ClosestOnSegment(o.linearMovementStartPosition, o.linearMovementFinishPosition, p), p) < reach;
+            }
+        }
+        crossed += meets ? 1 : 0;
+    }
+    return crossed;
+}
+
+// The figure: how little time the tightest swimmer has left, how hard the winning plan was to
+// find, whether the obvious route fails, and the boats to time, with a little for the crowd.
+float Figure(const Difficulty& d, int swimmers, bool threeStars) {
+    if (!threeStars) return 10.0f;
+    const float tight = std::clamp((4.0f - d.tightestSpare) / 3.5f, 0.0f, 1.0f);
+    const float search = std::min(3.0f, 0.9f * std::log2(static_cast<float>(std::max(1, d.plansNeeded))));
+    const float boats = 0.75f * static_cast<float>(std::min(3, d.obstaclesTimed));
+    const float crowd = std::min(1.2f, 0.2f * static_cast<float>(std::max(0, swimmers - 1)));
+    return std::clamp(2.5f * tight + search + (d.nearestWins ? 0.0f : 1.5f) + boats + crowd, 0.0f, 10.0f);
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, double>> Difficulty::Parts() const {
+    return {{"tightestSpare", tightestSpare},
+            {"plansNeeded", plansNeeded},
+            {"nearestWins", nearestWins ? 1.0 : 0.0},
+            {"obstaclesTimed", obstaclesTimed}};
 }
 
 LevelReport LevelChecker::Check(const Level& level, int index, const PlanListener& listener) {
@@ -268,18 +363,97 @@ LevelReport LevelChecker::Check(const Level& level, int index, const PlanListene
     report.index = index;
     report.problems = InvariantProblems(level, index);
     if (!report.problems.empty()) return report;
-    for (const auto& route : PlanRoutes(level)) {
+    report.findings = LevelRules::All(level, index);
+
+    const auto plans = PlanRoutes(level);
+    const auto nearest = NearestRoute(level);
+    std::optional<PlayOutcome> nearestOutcome;
+    PlayOutcome best;
+    int bestCloseness = -1;
+    for (const auto& route : plans) {
         ++report.plansTried;
-        const PlayOutcome outcome = Play(level, route);
+        // Until something wins, every plan plays to its end so the best stars are known.
+        const PlayOutcome outcome = Play(level, route, report.winnable);
         if (listener) listener(report.plansTried, outcome, RouteLength(route));
+        if (route == nearest) nearestOutcome = outcome;
         if (outcome.won && outcome.stars > report.bestStars) {
             report.winnable = true;
             report.bestStars = outcome.stars;
             report.routeLength = RouteLength(route);
         }
+        if (Closeness(outcome) > bestCloseness) {
+            bestCloseness = Closeness(outcome);
+            best = outcome;
+            report.bestRoute = route;
+            report.bestRouteWon = outcome.won;
+        }
         if (report.bestStars >= 3) break;
     }
+    const bool threeStars = report.bestStars >= 3;
+    if (threeStars && !nearestOutcome) nearestOutcome = Play(level, nearest, true);
+
+    Difficulty& d = report.difficulty;
+    d.plansNeeded = report.plansTried;
+    d.tightestSpare = TightestSpare(best);
+    d.nearestWins = nearestOutcome && nearestOutcome->won && nearestOutcome->stars >= 3;
+    d.obstaclesTimed = report.bestRoute.empty() ? 0 : ObstaclesCrossed(level, report.bestRoute);
+    d.figure = Figure(d, static_cast<int>(level.CharactersList().size()), threeStars);
+
+    if (!threeStars) {
+        Finding f;
+        f.rule = "three-stars";
+        f.message = Where(index) + ": no plan of " + std::to_string(report.plansTried) + " wins with three stars (best: " +
+                    std::to_string(report.bestStars) + (report.bestStars == 1 ? " star" : " stars");
+        std::vector<std::string> missed;
+        for (std::size_t i = 0; i < best.spare.size(); ++i) {
+            if (!std::isnan(best.spare[i])) continue;
+            f.items.push_back({"swimmer", static_cast<int>(i)});
+            missed.push_back("charactersList[" + std::to_string(i) + "]");
+        }
+        if (!missed.empty()) {
+            f.message += "; the closest plan loses the swimmer";
+            f.message += missed.size() > 1 ? "s " : " ";
+            for (std::size_t i = 0; i < missed.size(); ++i) f.message += (i ? ", " : "") + missed[i];
+        }
+        f.message += ")";
+        report.findings.push_back(std::move(f));
+    }
     return report;
+}
+
+std::string LevelChecker::ToJson(const LevelReport& report) {
+    nlohmann::ordered_json j;
+    j["index"] = report.index;
+    j["winnable"] = report.winnable;
+    j["bestStars"] = report.bestStars;
+    j["plansTried"] = report.plansTried;
+    j["problems"] = report.problems;
+    nlohmann::ordered_json findings = nlohmann::ordered_json::array();
+    for (const Finding& f : report.findings) {
+        nlohmann::ordered_json items = nlohmann::ordered_json::array();
+        for (const FindingItem& item : f.items) items.push_back({{"kind", item.kind}, {"index", item.index}});
+        findings.push_back({{"rule", f.rule}, {"message", f.message}, {"items", items}});
+    }
+    j["findings"] = findings;
+    auto hundredths = [](double v) { return std::round(v * 100.0) / 100.0; };
+    j["difficulty"] = hundredths(static_cast<double>(report.difficulty.figure));
+    nlohmann::ordered_json parts = nlohmann::ordered_json::object();
+    for (const auto& [name, value] : report.difficulty.Parts()) parts[name] = hundredths(value);
+    j["difficultyParts"] = parts;
+    nlohmann::ordered_json route = nlohmann::ordered_json::array();
+    for (const Vector3& p : report.bestRoute) {
+        route.push_back({hundredths(static_cast<double>(p.x)), hundredths(static_cast<double>(p.z))});
+    }
+    j["bestRoute"] = route;
+    j["bestRouteWon"] = report.bestRouteWon;
+    return j.dump();
+}
+
+void LevelChecker::ShowAsFirstSeen(SimulationScene& game, const Level& level) {
+    // Coins pop in one after another after the level loads; the player first sees them all.
+    const auto coins = std::count_if(level.ItemsList().begin(), level.ItemsList().end(),
+                                     [](const Kestrel::ItemSave& i) { return i.Type() == Kestrel::Item::Coin; });
+    game.Run(0.05f * static_cast<float>(coins) + 0.1f);
 }
 
 bool LevelChecker::Render(const Level& level, const std::filesystem::path& out) {
@@ -288,7 +462,7 @@ bool LevelChecker::Render(const Level& level, const std::filesystem::path& out) 
     options.characterPoolSize = std::max<int>(3, static_cast<int>(level.CharactersList().size()));
     options.obstaclePoolSize = std::max<int>(2, static_cast<int>(level.MovingObstaclesList().size()));
     SimulationScene game(options);
-    game.Step(2);
+    ShowAsFirstSeen(game, level);
     return Platform::Render::OffscreenRenderer::Screenshot(game.world, 540, 960, out);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "App/GameScene.h"
 #include "App/GameTemplates.h"
 #include "GameLayers.h"
 #include "Platform/Application/Paths.h"
@@ -209,7 +210,7 @@ void SimulationScene::BuildScene() {
     cam->GetTransform().SetPosition({0.0f, 30.0f, 0.0f});
     camera = cam->AddComponent<Platform::Render::Camera>();
     camera->SetOrthographicSize(9.6f);
-    camera->SetScreenSize({540.0f, 960.0f});
+    camera->SetScreenSize(options_.screenSize);
 
     Platform::Engine::ObjectTemplates::Instantiate(GROUND_TEMPLATE);
 
@@ -217,12 +218,16 @@ void SimulationScene::BuildScene() {
 
     GameObject* pages = GameObject::Create("UI");
     ui = pages->AddComponent<Platform::TemplateCore::UIController>();
-    AddPage<Kestrel::CoveRun::UIPersistent>(pages, "UIPersistent");
-    AddPage<Kestrel::UIMainMenu>(pages, "UIMainMenu");
-    AddPage<Kestrel::UIGame>(pages, "UIGame");
-    AddPage<Kestrel::UIComplete>(pages, "UIComplete");
-    AddPage<Kestrel::UIGameOver>(pages, "UIGameOver");
-    AddPage<Platform::TemplateCore::UIStore>(pages, "UIStore");
+    if (options_.gamePages) {
+        GameScene::BuildPages(pages);
+    } else {
+        AddPage<Kestrel::CoveRun::UIPersistent>(pages, "UIPersistent");
+        AddPage<Kestrel::UIMainMenu>(pages, "UIMainMenu");
+        AddPage<Kestrel::UIGame>(pages, "UIGame");
+        AddPage<Kestrel::UIComplete>(pages, "UIComplete");
+        AddPage<Kestrel::UIGameOver>(pages, "UIGameOver");
+        AddPage<Platform::TemplateCore::UIStore>(pages, "UIStore");
+    }
 
     GameObject* holder = GameObject::Create("Scripts Holder");
     level = holder->AddComponent<Kestrel::CoveRun::LevelController>();

@@ -65,6 +65,8 @@ struct SimulationOptions {
     int characterPoolSize = 3;
     int obstaclePoolSize = 2;
     bool quietLog = true;            // keep the log off stderr while the scene lives
+    bool gamePages = false;          // the game's real pages and HUD instead of bare ones
+    Platform::Engine::Vector2 screenSize{540.0f, 960.0f};  // the camera's viewport, pixels
 };
 
 class SimulationScene {

@@ -36,6 +36,9 @@ using Platform::TemplateCore::UIController;
 namespace {
 constexpr int ACTION_FRAMES = 20;       // between presses of the same page
 constexpr float DRAW_POINTS_PER_FRAME = 3.0f;
+// Pages over the game that a player closes with their close button, whatever lies beneath:
+// the on-fire alert (it opens at an interstitial occasion) and the store.
+constexpr const char* CLOSE_BUTTONS[] = {"OnFireCloseButton", "StoreCloseButton"};
 
 bool Displayed(const Platform::TemplateCore::UIPage* page) { return page && page->IsPageDisplayed(); }
 }  // namespace
@@ -150,6 +153,9 @@ void Autopilot::BeforeFrame(App::GameApp& app) {
     }
     // An advertisement on screen plays to its end; a player does not tap it.
     if (Platform::UI::UIQuery::FindVisible(world, "AdClickArea")) return;
+    for (const char* close : CLOSE_BUTTONS) {
+        if (Platform::UI::UIQuery::FindVisible(world, close) && Click(app, close)) return;
+    }
 
     auto* menu = UIController::GetPage<Kestrel::UIMainMenu>();
     auto* game = UIController::GetPage<Kestrel::UIGame>();

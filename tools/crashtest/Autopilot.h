@@ -1,7 +1,7 @@
 // Plays the real game inside the headless driver the way a player would, for the crash and
 // soak runs: taps to play, draws the planned route of the level through pointer input, takes
-// the result pages' buttons (continue, x2, replay, retry, skip) by a seeded choice, toggles the
-// sound now and then, and after every level goes to the background and back (the game saves on
+// the result pages' buttons (continue, x2, replay, retry, skip) by a seeded choice, closes the
+// pages a player can close (the on-fire alert, the store), toggles the sound now and then, and after every level goes to the background and back (the game saves on
 // focus loss). Every state it sees is appended to a states file, one line each, written at once,
 // so a kill at any moment leaves the full history:
 //   {"event":"state","level":L,"coins":C,"volume":V,"vibration":B}   the in-memory values changed

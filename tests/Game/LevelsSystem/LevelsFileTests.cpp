@@ -127,7 +127,7 @@ TEST(LevelsFileTest, ShippedLevelsLoadAndFitAPortraitSea) {
     EXPECT_TRUE(log.Entries().empty());
 
     const LevelsDatabase& db = *result.database;
-    ASSERT_GE(db.LevelsAmount(), 3);
+    ASSERT_GE(db.LevelsAmount(), 120);
     for (const char* name : {"StartPoint", "Character", "Coin", "MovingObstacle", "Rock"}) {
         bool found = false;
         for (const LevelItem& entry : db.Items()) {
@@ -144,9 +144,10 @@ TEST(LevelsFileTest, ShippedLevelsLoadAndFitAPortraitSea) {
         const Level& level = db.GetLevelByIndex(i);
         SCOPED_TRACE("level index " + std::to_string(i));
         EXPECT_TRUE(onScreen(level.StartPoint()));
-        EXPECT_LT(level.StartPoint().z, -4.0f) << "the boat starts near the bottom of the screen";
-        EXPECT_GE(level.MaxWaitingDuration(), 6.0f);
-        EXPECT_LE(level.MaxWaitingDuration(), 12.0f);
+        // Waits from the game's default full wait to a quarter of a minute; where the boat
+        // starts varies (the checker keeps it clear of the interface).
+        EXPECT_GE(level.MaxWaitingDuration(), Level::DEFAULT_MAX_WAITING_DURATION);
+        EXPECT_LE(level.MaxWaitingDuration(), 15.0f);
         ASSERT_FALSE(level.CharactersList().empty()) << "a level without swimmers cannot be won";
         std::set<std::pair<float, float>> places;
         for (const CharacterSave& swimmer : level.CharactersList()) {

@@ -20,17 +20,19 @@ using Kestrel::CoveRun::LevelsFile;
 
 const std::string FIXTURES = std::string(COVERUN_FIXTURES_DIR) + "/levels/";
 
-TEST(LevelChecker, EveryShippedLevelWinsWithThreeStars) {
+TEST(LevelChecker, EveryShippedLevelWinsWithThreeStarsAndBreaksNoContentRule) {
     const auto loaded = LevelsFile::Load(LevelsFile::DefaultPath());
     ASSERT_TRUE(loaded.Ok()) << loaded.error;
     const auto& levels = loaded.database->LevelsList();
-    ASSERT_GE(levels.size(), 30u);
+    ASSERT_GE(levels.size(), 120u);
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const auto report = LevelChecker::Check(levels[i], static_cast<int>(i));
         EXPECT_TRUE(report.problems.empty()) << "level " << i + 1 << ": " << (report.problems.empty() ? "" : report.problems[0]);
+        EXPECT_TRUE(report.findings.empty()) << "level " << i + 1 << ": " << (report.findings.empty() ? "" : report.findings[0].message);
         EXPECT_TRUE(report.winnable) << "level " << i + 1;
         EXPECT_EQ(report.bestStars, 3) << "level " << i + 1;
         EXPECT_GT(report.routeLength, 0.0f) << "level " << i + 1;
+        EXPECT_TRUE(report.Passes()) << "level " << i + 1;
     }
 }
 
@@ -109,11 +111,21 @@ TEST(LevelChecker, TheProgramPassesTheShippedSetAndFailsAnUnwinnableOrRefusedFil
         const auto r = Platform::Application::ChildProcess::Run(o);
         return r.exited ? r.exitCode : -1;
     };
+    const std::string unwinnable = FIXTURES + "unwinnable.json";
+    const std::string missing = FIXTURES + "missing.json";
     EXPECT_EQ(run({"check"}), 0);
-    EXPECT_EQ(run({"check", "--levels", FIXTURES + "unwinnable.json"}), 1);
-    EXPECT_EQ(run({"check", "--levels", FIXTURES + "missing.json"}), 1);
+    EXPECT_EQ(run({"check", "--levels", unwinnable}), 1);
+    EXPECT_EQ(run({"check", unwinnable}), 1) << "the file may follow the command";
+    EXPECT_EQ(run({"check", FIXTURES + "rule-faults.json"}), 1) << "content rules fail the file";
+    EXPECT_EQ(run({"check", "--levels", missing}), 2) << "an unreadable file is not a failed level";
+    EXPECT_EQ(run({"check", missing}), 2);
+    EXPECT_EQ(run({"check", unwinnable, "--levels", unwinnable}), 2) << "two files";
+    EXPECT_EQ(run({"check", "--level", "-1"}), 2);
+    EXPECT_EQ(run({"check", "--level", "100000"}), 2);
     EXPECT_EQ(run({"--help"}), 0);
-    EXPECT_EQ(run({"render", "0", "--out", "/dev/null"}), 2);
+    EXPECT_EQ(run({"render", "-1", "--out", "/dev/null"}), 2);
+    EXPECT_EQ(run({"render", "1000000", "--out", "/dev/null"}), 2);
+    EXPECT_EQ(run({"render", "0"}), 2) << "no --out";
     EXPECT_EQ(run({"frobnicate"}), 2);
 }
 
