@@ -14,6 +14,7 @@
 #include "Platform/Application/Paths.h"
 #include "Platform/Prefs/Prefs.h"
 #include "Platform/TemplateCore/SaveController.h"
+#include "Support/TestPaths.h"
 
 namespace App {
 namespace {
@@ -30,7 +31,8 @@ TEST(OfflineRunTest, AGameWithoutANetworkTriesNoCountedReport) {
         using Platform::AndroidBridge::Desktop::HubStore;
         HubStore(dir / "hub.sqlite3", HubStore::Access::Create, HubStore::kToolBusyTimeout).SignIn("player-1", "REF9");
     }
-    // Tap to play, the winning route of the first level, then continue from the level complete page.
+    // Tap to play, the winning route of the first level of the scripted-play fixture (kept apart
+    // from the shipped levels, which change), then continue from the level complete page.
     std::ofstream(dir / "script.jsonl") << "{\"t\":3.4,\"click\":\"TapToPlayButton\"}\n"
                                            "{\"t\":4.0,\"drag\":[[0,-6],[-0.4,-3.5],[-1.1,-1],[-1.5,1],[0,2.8],[1.5,4.5]],\"duration\":1.6,\"space\":\"world\"}\n"
                                            "{\"t\":11.2,\"click\":\"BlackFade\"}\n";
@@ -39,6 +41,7 @@ TEST(OfflineRunTest, AGameWithoutANetworkTriesNoCountedReport) {
     o.seconds = 16;
     o.seed = 1;
     o.dataDir = dir.string();
+    o.levels = std::string(COVERUN_FIXTURES_DIR) + "/levels/scripted-play.json";
     o.script = (dir / "script.jsonl").string();
     o.journal = (dir / "journal.jsonl").string();
     int status = -1;
