@@ -69,6 +69,9 @@ void GameApp::InstallQuitSignalHandlers() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // A file-size limit must not kill the game mid-save: the write fails with EFBIG instead,
+    // which the writers log, and the previous save stays in place.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool GameApp::QuitSignalReceived() { return g_quitSignal.load() != 0; }

@@ -11,6 +11,7 @@
 
 #include "App/LevelChecker.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Json/JsonRecord.h"
 
 namespace App::Editor {
 
@@ -25,7 +26,7 @@ std::string LevelCheckRunner::Encode(const CheckVerdict& verdict) {
     j["bestStars"] = verdict.bestStars;
     j["plansTried"] = verdict.plansTried;
     j["problems"] = verdict.problems;
-    return j.dump();
+    return Platform::Json::DumpCompact(j);
 }
 
 CheckVerdict LevelCheckRunner::Decode(const std::string& text) {

@@ -10,6 +10,7 @@
 #include "Platform/Packages/AdsSdk.h"
 #include "Platform/Application/BuildSettings.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Json/JsonRecord.h"
 #include "Platform/Web/WebRequest.h"
 
 namespace Brio {
@@ -22,7 +23,7 @@ using Platform::Engine::Log;
 
 // A text the callers gave may hold bytes that are not UTF-8; they are replaced rather than
 // letting the report throw.
-std::string Compact(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Compact(const Json& j) { return Platform::Json::DumpCompact(j); }
 
 std::function<NetworkReachability()>& ReachabilityProvider() {
     static std::function<NetworkReachability()> provider;

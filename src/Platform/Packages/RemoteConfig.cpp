@@ -7,6 +7,7 @@
 #include "Platform/Application/Paths.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
+#include "Platform/Json/JsonRecord.h"
 #include "Platform/Packages/RemoteConfigDocument.h"
 #include "Platform/Packages/RemoteConfigFileTransport.h"
 #include "Platform/Packages/RemoteConfigHttpTransport.h"
@@ -194,7 +195,7 @@ void RemoteConfig::SaveState() const {
     doc["lastFetchTime"] = info_.lastFetchTime;
     doc["lastSuccessfulFetchTime"] = info_.lastSuccessfulFetchTime;
     doc["throttledEndTime"] = info_.throttledEndTime;
-    const std::string text = doc.dump();
+    const std::string text = Platform::Json::DumpCompact(doc);
     if (text.size() > kMaxStateBytes) return;
     if (const Prefs::FileResult r = Prefs::AtomicFile::Write(stateFile_, text); !r) {
         Log::Error(std::string(kLog) + "Cannot keep the activated configuration: " + r.error);
