@@ -28,6 +28,7 @@
 #include "Platform/TemplateCore/TweenManager.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/EventSystem.h"
+#include "Platform/Web/WebClient.h"
 
 namespace App {
 
@@ -197,6 +198,8 @@ void GameApp::Shutdown() {
     world_->DeliverApplicationEvents();
     Platform::TemplateCore::SaveController::Save();
     Platform::Prefs::Prefs::Save();
+    // Requests still in flight end here, journaled in their place, not after the run's summary.
+    if (auto* web = world_->FindService<Platform::Web::WebClient>()) web->AbortAll();
 }
 
 }  // namespace App

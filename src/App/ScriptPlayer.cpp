@@ -1,9 +1,12 @@
 #include "App/ScriptPlayer.h"
 
+#include <cstdio>
+
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
+#include "Platform/Json/JsonRecord.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/UI/UIQuery.h"
 
@@ -31,11 +34,22 @@ Vector2 ToScreen(const ScriptEvent& e, Vector2 p) {
 
 void ScriptPlayer::Load(const std::string& path) {
     script_ = Script{};
+    problems_.clear();
     next_ = 0;
     gesture_ = Gesture{};
+    path_ = path;
     if (path.empty()) return;
     script_ = LoadScript(path);
-    for (const auto& e : script_.errors) Log::Error("Script " + path + ": " + e);
+    problems_ = script_.errors;
+    for (const auto& e : script_.errors) Log::Error("Script " + path + ": " + e.Text());
+}
+
+int ScriptPlayer::ReportProblems(int status) const {
+    for (const auto& p : problems_) {
+        Journal::Record("script_error", {{"file", path_}, {"line", p.line}, {"reason", p.reason}});
+        std::fprintf(stderr, "coverun: script %s: %s\n", path_.c_str(), p.Text().c_str());
+    }
+    return problems_.empty() ? status : (status != 0 ? status : 1);
 }
 
 Vector2 ScriptPlayer::AlongPolyline(const std::vector<Vector2>& points, double fraction) {
@@ -80,7 +94,8 @@ void ScriptPlayer::Feed(GameApp& app, double now, const ScreenshotFn& screenshot
             case K::Click: {
                 auto centre = Platform::UI::UIQuery::ScreenCenter(app.World(), e.text);
                 if (!centre) {
-                    Log::Warning("Script line " + std::to_string(e.line) + ": no visible UI element named \"" + e.text + "\"");
+                    problems_.push_back({e.line, "no visible UI element named \"" + e.text + "\" at " + Platform::Json::FloatText(static_cast<float>(e.t)) + " s"});
+                    Log::Error("Script " + path_ + ": " + problems_.back().Text());
                     break;
                 }
                 // Where the click landed, so a driver of the real mouse can aim at the same spot.
@@ -89,7 +104,11 @@ void ScriptPlayer::Feed(GameApp& app, double now, const ScreenshotFn& screenshot
                 Input::QueueUp(*centre);
                 break;
             }
-            case K::Focus: app.World().PostFocus(e.flag); break;
+            case K::Focus:
+                // As the window reports it: focus and pause change together.
+                app.World().PostFocus(e.flag);
+                app.World().PostPause(!e.flag);
+                break;
             case K::Screenshot:
                 if (screenshot) screenshot(app, e.text);
                 else Log::Warning("Script line " + std::to_string(e.line) + ": this build cannot take screenshots");

@@ -17,11 +17,18 @@ class ScriptPlayer {
 public:
     using ScreenshotFn = std::function<bool(GameApp&, const std::string& file)>;
 
-    // Loads `path` (empty: no script); errors are logged with the file's name.
+    // Loads `path` (empty: no script); errors are logged with the file's name and kept.
     void Load(const std::string& path);
     // Queues everything due by game time `now`, and the next step of a drag under way.
     void Feed(GameApp& app, double now, const ScreenshotFn& screenshot);
     bool Finished() const { return next_ >= script_.events.size() && !gesture_.active; }
+
+    // What went wrong with the script: lines that could not be read, and clicks on names that
+    // were not there when their time came.
+    const std::vector<ScriptError>& Problems() const { return problems_; }
+    // After the run: each problem as a "script_error" journal line and a line on standard error
+    // ("coverun: script FILE: line 3: unknown key ..."); the exit status, 1 when there was any.
+    int ReportProblems(int status) const;
 
     // A point `fraction` of the way along the polyline's length.
     static Platform::Engine::Vector2 AlongPolyline(const std::vector<Platform::Engine::Vector2>& points, double fraction);
@@ -33,7 +40,9 @@ private:
         double start = 0, duration = 0;
     };
 
+    std::string path_;
     Script script_;
+    std::vector<ScriptError> problems_;
     std::size_t next_ = 0;
     Gesture gesture_;
 };
