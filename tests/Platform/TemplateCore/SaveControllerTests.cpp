@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <functional>
 #include <limits>
 #include <cstring>
@@ -205,6 +207,30 @@ TEST_F(SaveControllerTest, AFileThatIsNotARegularFileIsSetAsideWithoutBlockingOr
         SaveController::ResetForTests(bad.Path());
         EXPECT_EQ(SaveController::GetSaveObject<SaveInt>("Level Number").Value, 3) << "a new save takes its place";
     }
+}
+
+TEST_F(SaveControllerTest, AFileSizeLimitFailsTheSaveAndKeepsThePreviousOne) {
+    SaveController::Init(false, false, -1);
+    SaveController::GetSaveObject<SaveInt>("Level Number").Value = 2;
+    ASSERT_TRUE(SaveController::Save(true));
+    const std::string before = ReadText(dir / "save.json");
+    SaveController::GetSaveObject<SaveString>("long").Value = std::string(8192, 'x');
+
+    LogCapture log;
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);  // as the game sets it
+    rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = SaveController::Save(true);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(log.CountContaining("File too large"), 1);
+    EXPECT_EQ(ReadText(dir / "save.json"), before) << "the previous save is kept whole";
+    EXPECT_TRUE(dir.NamesContaining(".tmp-").empty()) << "no temporary file is left behind";
 }
 
 TEST_F(SaveControllerTest, ABadSaveIsSetAsideAndTheGameStartsFresh) {
