@@ -1,6 +1,7 @@
 #include "Platform/Packages/AnalyticsEventLog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -186,6 +187,9 @@ bool AnalyticsEventLog::OpenForAppend() {
         Log::Error("[Analytics] Cannot open " + EventsFile().string() + " for events: " + std::strerror(errno));
         return false;
     }
+    // A queue left readable by others is narrowed: its events carry the player's id.
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && (st.st_mode & 077) != 0) ::fchmod(fd_, 0600);
     return true;
 }
 

@@ -3,10 +3,8 @@
 #include "Platform/Engine/Log.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -77,15 +75,11 @@ TEST_F(LogFileTest, IsPrivateAndRotatesIntoAFewFilesOfBoundedSize) {
 TEST_F(LogFileTest, AFileSizeLimitEndsInOneLineOnTheOtherOutputsNotADeath) {
     LogCapture capture;
     ASSERT_TRUE(Log::SetFile(File()));
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);  // as the game sets it
-    rlimit saved {};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    for (int i = 0; i < 100; ++i) Log::Info("a line of about a hundred bytes " + std::string(70, 'y'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    {
+        StoreTest::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Active());
+        for (int i = 0; i < 100; ++i) Log::Info("a line of about a hundred bytes " + std::string(70, 'y'));
+    }
     Log::SetFile({});
 
     EXPECT_EQ(capture.CountContaining("[Log] Cannot write " + File().string() + " (File too large)"), 1);

@@ -251,8 +251,10 @@ TEST_F(AnalyticsServiceTest, TheQueueKeepsTheNewestEventsAndCountsWhatItDrops) {
             out << R"({"seq":)" << seq << R"(,"id":"0123456789abcdef0123456789abcdef","ts":1,"name":"old","params":[]})" << "\n";
         }
     }
+    fs::permissions(dir / "analytics" / "events.jsonl", fs::perms(0644));
     const auto& unsent = Service().EventLog().Unsent();
     ASSERT_EQ(Service().EventLog().Dropped(), 50);  // opened by the first call
+    EXPECT_EQ(fs::status(dir / "analytics" / "events.jsonl").permissions() & fs::perms::all, fs::perms(0600)) << "private from now on";
     EXPECT_EQ(unsent.size(), cap);
     EXPECT_EQ(unsent.front().seq, 51);
     EXPECT_EQ(log.CountContaining("[Analytics] The event queue is full (10000 events): the oldest are dropped; 50 dropped in this run"), 1);

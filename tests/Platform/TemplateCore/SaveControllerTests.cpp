@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <csignal>
 #include <functional>
 #include <limits>
 #include <cstring>
@@ -217,15 +215,12 @@ TEST_F(SaveControllerTest, AFileSizeLimitFailsTheSaveAndKeepsThePreviousOne) {
     SaveController::GetSaveObject<SaveString>("long").Value = std::string(8192, 'x');
 
     LogCapture log;
-    auto* previous = std::signal(SIGXFSZ, SIG_IGN);  // as the game sets it
-    rlimit saved {};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = SaveController::Save(true);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    bool written = true;
+    {
+        StoreTest::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Active());
+        written = SaveController::Save(true);
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(log.CountContaining("File too large"), 1);
