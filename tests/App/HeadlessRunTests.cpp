@@ -143,7 +143,7 @@ TEST_F(HeadlessRunTest, ABrokenScriptFailsTheRunSayingFileLineAndReason) {
         {"invalid JSON", "{\"t\":1,\"tap\":[10,10]}\n{\"t\":2,\n", 2, "is not valid JSON"},
         {"an unknown key", "{\"t\":1,\"tpa\":[10,10]}\n", 1, "unknown key \"tpa\""},
         {"a \"t\" that is no number", "\n{\"t\":\"1\",\"tap\":[10,10]}\n", 2, "needs a number \"t\""},
-        {"a click on a name never there", "{\"t\":1,\"click\":\"TapToPlayButon\"}\n", 1, "no visible UI element named \"TapToPlayButon\" at 1 s"},
+        {"a click on a name never there", "{\"t\":1,\"click\":\"TapToPlayButon\"}\n", 1, "no UI element named \"TapToPlayButon\" in the game (clicked at 1 s)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,6 +167,19 @@ TEST_F(HeadlessRunTest, ABrokenScriptFailsTheRunSayingFileLineAndReason) {
         const std::string where = c.line > 0 ? "line " + std::to_string(c.line) + ": " : "";
         EXPECT_NE(err.find("coverun: script " + o.script + ": " + where + c.reason + "\n"), std::string::npos) << err;
     }
+}
+
+TEST_F(HeadlessRunTest, AClickThatOnlyMissesItsMomentIsAWarningNotAFailure) {
+    // The skins store's close button exists but is not shown before the store opens.
+    WriteScript("{\"t\":2,\"click\":\"StoreCloseButton\"}\n");
+    Options o = Headless(3);
+    o.script = (dir / "script.jsonl").string();
+    EXPECT_EQ(HeadlessDriver::Run(o), 0);
+    const auto lines = Journal();
+    EXPECT_TRUE(Events(lines, "script_error").empty());
+    int warned = 0;
+    for (const auto& l : Events(lines, "log")) warned += l["text"] == "Script line 1: no visible UI element named \"StoreCloseButton\" at 2 s" ? 1 : 0;
+    EXPECT_EQ(warned, 1);
 }
 
 TEST_F(HeadlessRunTest, ScriptedFocusChangesReachThePauseHandlerAsTheWindowsDo) {
