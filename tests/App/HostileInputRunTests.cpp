@@ -232,8 +232,8 @@ TEST_F(HostileInputRun, FifosForPlayerFilesAreSetAsideAndASigtermDuringStartUpEn
     EXPECT_EQ(e.status, 0);
     EXPECT_LT(e.took, 5s) << "SIGTERM during start-up ends the run promptly";
     const auto journal = StrictLines(JournalFile());
-    EXPECT_EQ(CountLogs(journal, "save.json is a FIFO, not a regular file); it was set aside as save.json.corrupt-"), 1);
-    EXPECT_EQ(CountLogs(journal, "prefs.json is a FIFO, not a regular file); it was set aside as prefs.json.corrupt-"), 1);
+    EXPECT_EQ(CountLogs(journal, "save.json cannot be used (is a FIFO, not a regular file); it was set aside as save.json.corrupt-"), 1);
+    EXPECT_EQ(CountLogs(journal, "prefs.json cannot be used (is a FIFO, not a regular file); it was set aside as prefs.json.corrupt-"), 1);
     EXPECT_EQ(CountLogs(journal, "Quitting on SIGTERM"), 1);
 }
 

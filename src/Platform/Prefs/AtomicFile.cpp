@@ -114,6 +114,7 @@ ReadResult AtomicFile::Read(const fs::path& path, std::size_t maxBytes) {
     }
     auto refuse = [&](std::string why) {
         ::close(fd);
+        result.refused = true;
         result.reason = std::move(why);
         result.error = path.string() + " " + result.reason;
         return result;

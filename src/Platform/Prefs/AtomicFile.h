@@ -26,6 +26,7 @@ struct ReadResult {
     std::string content;
     std::string error;
     std::string reason;  // the error without the file's name ("No such file or directory")
+    bool refused = false;  // opened, but not a regular file or larger than the cap
 };
 
 class AtomicFile {
