@@ -196,7 +196,8 @@ bool AnalyticsEventLog::OpenForAppend() {
 bool AnalyticsEventLog::Append(std::string_view name, const std::vector<AnalyticsParameter>& parameters, double unixSeconds) {
     if (fd_ < 0) return false;
     if (lastSeq_ >= kMaxSeq) Renumber();
-    if (unsent_.size() >= kMaxUnsent) DropOldest(unsent_.size() - kMaxUnsent + 1);
+    // A tenth at a time, so a full queue costs one cursor write per thousand events, not each.
+    if (unsent_.size() >= kMaxUnsent) DropOldest(unsent_.size() - kMaxUnsent + kMaxUnsent / 10);
     AnalyticsStoredEvent e;
     e.seq = lastSeq_ + 1;
     e.id = RandomHex32();

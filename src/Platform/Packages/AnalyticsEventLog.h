@@ -37,9 +37,9 @@ class AnalyticsEventLog {
 public:
     // Once this many acknowledged events sit in the file, it is rewritten without them.
     static constexpr std::size_t kCompactAfter = 2000;
-    // At most this many unsent events are kept (a player offline for months): beyond it the
-    // oldest are dropped, counted and logged, so the file and the memory it is read into stay
-    // bounded (about 3 MB).
+    // At most this many unsent events are kept (a player offline for months): when it is full
+    // the oldest tenth is dropped, counted and logged, so the file and the memory it is read
+    // into stay bounded (about 3 MB).
     static constexpr std::size_t kMaxUnsent = 10000;
     // The largest "seq" given out; every JSON reader holds it exactly. Past it (a damaged cursor
     // or file) the unsent events are numbered again from 1: the collector keys them by "id".

@@ -259,13 +259,16 @@ TEST_F(AnalyticsServiceTest, TheQueueKeepsTheNewestEventsAndCountsWhatItDrops) {
     EXPECT_EQ(unsent.front().seq, 51);
     EXPECT_EQ(log.CountContaining("[Analytics] The event queue is full (10000 events): the oldest are dropped; 50 dropped in this run"), 1);
 
+    // Full: the oldest tenth makes room at once.
     Service().LogEvent("newest", {});
-    EXPECT_EQ(Service().EventLog().Unsent().size(), cap);
-    EXPECT_EQ(Service().EventLog().Unsent().front().seq, 52);
+    EXPECT_EQ(Service().EventLog().Unsent().size(), cap - cap / 10 + 1);
+    EXPECT_EQ(Service().EventLog().Unsent().front().seq, static_cast<std::int64_t>(51 + cap / 10));
     EXPECT_EQ(Service().EventLog().Unsent().back().name, "newest");
+    EXPECT_EQ(Service().EventLog().Dropped(), static_cast<std::int64_t>(50 + cap / 10));
+    EXPECT_EQ(log.CountContaining("1050 dropped in this run"), 1);
     const auto& again = Restart().EventLog().Unsent();
-    EXPECT_EQ(again.size(), cap) << "what was dropped stays dropped";
-    EXPECT_EQ(again.front().seq, 52);
+    EXPECT_EQ(again.size(), cap - cap / 10 + 1) << "what was dropped stays dropped";
+    EXPECT_EQ(again.front().seq, static_cast<std::int64_t>(51 + cap / 10));
 }
 
 TEST_F(AnalyticsServiceTest, NumbersAtTheirLimitAreRenumberedNotWrapped) {
