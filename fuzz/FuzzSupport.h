@@ -2,6 +2,7 @@
 // crash), a scratch directory of its own for readers that take files, and a file writer.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -76,7 +77,34 @@ inline ScratchDir& Scratch() {
     return dir;
 }
 
+// An input that starts with "\0special:" puts a special file at `path` instead of the bytes, so
+// the file readers meet what a broken or hostile machine may leave where a player file belongs:
+// "fifo" (a FIFO nobody writes), "zero" (a link to /dev/zero), "sparse" (5 GB with one byte),
+// "dir" (a directory). The readers must refuse each at once, never block or read it all.
+inline bool MakeSpecialFile(const std::filesystem::path& path, std::string_view input) {
+    constexpr std::string_view marker("\0special:", 9);
+    if (input.substr(0, marker.size()) != marker) return false;
+    const std::string_view kind = input.substr(marker.size(), input.find('\n', marker.size()) - marker.size());
+    std::error_code ec;
+    if (kind == "fifo") {
+        ::mkfifo(path.c_str(), 0600);
+    } else if (kind == "zero") {
+        std::filesystem::create_symlink("/dev/zero", path, ec);
+    } else if (kind == "sparse") {
+        std::ofstream(path, std::ios::binary) << '{';
+        std::filesystem::resize_file(path, 5ull << 30, ec);
+    } else if (kind == "dir") {
+        std::filesystem::create_directory(path, ec);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 inline void WriteFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    if (MakeSpecialFile(path, std::string_view(reinterpret_cast<const char*>(data), size))) return;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }

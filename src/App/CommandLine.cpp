@@ -69,7 +69,9 @@ Headless mode (automation and QA):
                            {"t":9,"screenshot":"file.png"}
                            {"t":10,"quit":true}
                          points are screen pixels (top-left origin) unless the line has
-                         "space":"world", then sea-plane [x, z] world coordinates
+                         "space":"world", then sea-plane [x, z] world coordinates;
+                         a line that cannot be used (bad JSON, an unknown key) or a click
+                         on a name the game never has makes the run exit 1 afterwards
   --journal FILE         write one JSON object per line for everything that happens
                          ("-" writes to standard output)
   --realtime             pace the headless run to the clock

@@ -28,6 +28,7 @@
 #include "Platform/TemplateCore/TweenManager.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/EventSystem.h"
+#include "Platform/Web/WebClient.h"
 
 namespace App {
 
@@ -69,6 +70,9 @@ void GameApp::InstallQuitSignalHandlers() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // A file-size limit must not kill the game mid-save: the write fails with EFBIG instead,
+    // which the writers log, and the previous save stays in place.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool GameApp::QuitSignalReceived() { return g_quitSignal.load() != 0; }
@@ -195,6 +199,8 @@ void GameApp::Shutdown() {
     world_->DeliverApplicationEvents();
     Platform::TemplateCore::SaveController::Save();
     Platform::Prefs::Prefs::Save();
+    // Requests still in flight end here, journaled in their place, not after the run's summary.
+    if (auto* web = world_->FindService<Platform::Web::WebClient>()) web->AbortAll();
 }
 
 }  // namespace App

@@ -1,7 +1,5 @@
 #include "App/HeadlessDriver.h"
 
-#include <dirent.h>
-
 #include <chrono>
 #include <thread>
 
@@ -30,16 +28,6 @@ HeadlessDriver::ScreenshotFn& Screenshooter() {
 HeadlessDriver::Autopilot& Pilot() {
     static HeadlessDriver::Autopilot pilot;
     return pilot;
-}
-
-int OpenFileCount() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (dirent* e = readdir(d)) n += e->d_name[0] != '.' ? 1 : 0;
-        closedir(d);
-        --n;  // the directory stream itself
-    }
-    return n;
 }
 
 }  // namespace
@@ -109,16 +97,13 @@ int HeadlessDriver::Run(const Options& options) {
         Journal::Record("frame_times", work.ToJson());
     }
 
-    nlohmann::ordered_json summary;
     const bool started = status == 0;
-    summary["frames"] = started ? app.World().FrameCount() : 0;
-    summary["levels_played"] = journal.LevelsPlayed();
-    summary["objects_alive"] = started ? app.World().ObjectCount() : 0;
-    summary["routines_alive"] = started ? app.World().Routines().AliveCount() : 0;
-    summary["open_files"] = OpenFileCount();
-    summary["resident_kb"] = ResidentKilobytes();
-    // Every handle count after shut-down too, so a leak shows in the last line.
+    status = script.ReportProblems(status);
+    nlohmann::ordered_json summary = {{"frames", started ? app.World().FrameCount() : 0}, {"levels_played", journal.LevelsPlayed()}};
+    // Every handle count after shut-down too, so a leak shows in the last line; a game that did
+    // not start has no world to count.
     summary.update(ResourceCounts::Of(started ? &app.World() : nullptr));
+    if (!started) summary.update({{"objects_alive", 0}, {"routines_alive", 0}});
     Journal::Record("summary", summary);
     // The world goes with the app, before the journal: stop reading its clock.
     journal.Follow(nullptr);

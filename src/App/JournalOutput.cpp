@@ -5,6 +5,7 @@
 
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Json/JsonRecord.h"
 
 namespace App {
 
@@ -25,7 +26,7 @@ bool JournalOutput::Open(const std::string& target) {
     Journal::SetSink([this](const nlohmann::ordered_json& line) {
         if (line["event"] == "level_result") ++levelsPlayed_;
         // Line by line, so a reader following the file (or a run killed mid-way) sees every record.
-        if (out_) *out_ << line.dump() << '\n' << std::flush;
+        if (out_) *out_ << Platform::Json::DumpCompact(line) << '\n' << std::flush;
     });
     logListener_ = Log::AddListener([](Platform::Engine::LogLevel level, std::string_view text) {
         Journal::Record("log", {{"level", Platform::Engine::ToString(level)}, {"text", std::string(text)}});

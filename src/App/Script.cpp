@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "Platform/Json/JsonRecord.h"
+#include "Platform/Prefs/AtomicFile.h"
 
 namespace App {
 
@@ -21,8 +23,23 @@ bool ReadPoint(const json& j, Vector2& out) {
     return true;
 }
 
+// Every member a line may have; an input's own options only with that input.
+constexpr const char* kKeys[] = {"t", "space", "tap", "down", "move", "up", "drag", "duration", "click", "focus", "screenshot", "quit"};
+
+std::string UnknownKey(const json& j) {
+    for (const auto& [key, value] : j.items()) {
+        if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) return "unknown key \"" + Platform::Json::ToUtf8(key) + "\"";
+    }
+    if (j.contains("duration") && !j.contains("drag")) return "\"duration\" belongs to a \"drag\"";
+    int inputs = 0;
+    for (const char* input : {"tap", "down", "move", "up", "drag", "click", "focus", "screenshot", "quit"}) inputs += j.contains(input) ? 1 : 0;
+    if (inputs > 1) return "holds more than one input";
+    return "";
+}
+
 std::string ParseLine(const json& j, ScriptEvent& e) {
     if (!j.is_object()) return "not a JSON object";
+    if (std::string unknown = UnknownKey(j); !unknown.empty()) return unknown;
     if (!j.contains("t") || !j["t"].is_number()) return "needs a number \"t\"";
     e.t = j["t"].get<double>();
     if (!std::isfinite(e.t) || e.t < 0) return "\"t\" must be 0 or more";
@@ -97,7 +114,7 @@ Script ParseScript(const std::string& text) {
         const json j = json::parse(line, nullptr, false);
         const std::string error = j.is_discarded() ? "is not valid JSON" : ParseLine(j, e);
         if (!error.empty()) {
-            s.errors.push_back("line " + std::to_string(number) + ": " + error);
+            s.errors.push_back({number, error});
             continue;
         }
         s.events.push_back(std::move(e));
@@ -107,15 +124,15 @@ Script ParseScript(const std::string& text) {
 }
 
 Script LoadScript(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    const Platform::Prefs::ReadResult read = Platform::Prefs::AtomicFile::Read(path, MAX_SCRIPT_BYTES);
+    if (!read.ok) {
         Script s;
-        s.errors.push_back("cannot read the script file");
+        s.errors.push_back({0, "cannot read the script file (" + read.reason + ")"});
         return s;
     }
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    return ParseScript(ss.str());
+    return ParseScript(read.content);
 }
+
+std::string ScriptError::Text() const { return line > 0 ? "line " + std::to_string(line) + ": " + reason : reason; }
 
 }  // namespace App

@@ -1,9 +1,14 @@
 #include "App/ScriptPlayer.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
+#include "Platform/Json/JsonRecord.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/UI/UIQuery.h"
 
@@ -31,11 +36,48 @@ Vector2 ToScreen(const ScriptEvent& e, Vector2 p) {
 
 void ScriptPlayer::Load(const std::string& path) {
     script_ = Script{};
+    problems_.clear();
+    clickedNames_.clear();
+    unknownClicks_.clear();
     next_ = 0;
     gesture_ = Gesture{};
+    path_ = path;
     if (path.empty()) return;
     script_ = LoadScript(path);
-    for (const auto& e : script_.errors) Log::Error("Script " + path + ": " + e);
+    problems_ = script_.errors;
+    for (const auto& e : script_.errors) Log::Error("Script " + path + ": " + e.Text());
+}
+
+std::vector<ScriptError> ScriptPlayer::Problems() const {
+    std::vector<ScriptError> all = problems_;
+    for (const auto& [error, name] : unknownClicks_) all.push_back(error);
+    return all;
+}
+
+void ScriptPlayer::MissedClick(const ScriptEvent& e) {
+    const std::string when = " at " + Platform::Json::FloatText(static_cast<float>(e.t)) + " s";
+    const bool known = std::find(clickedNames_.begin(), clickedNames_.end(), e.text) != clickedNames_.end() ||
+                       Platform::Engine::GameObject::FindIncludingInactive(e.text) != nullptr;
+    if (known) {
+        Log::Warning("Script line " + std::to_string(e.line) + ": no visible UI element named \"" + e.text + "\"" + when);
+        return;
+    }
+    // Perhaps made later (a page built on first use): the run decides.
+    unknownClicks_.push_back({{e.line, "no UI element named \"" + e.text + "\" in the game (clicked" + when + ")"}, e.text});
+    Log::Warning("Script " + path_ + ": " + unknownClicks_.back().first.Text());
+}
+
+void ScriptPlayer::WatchUnknownClicks() {
+    std::erase_if(unknownClicks_, [](const auto& click) { return Platform::Engine::GameObject::FindIncludingInactive(click.second) != nullptr; });
+}
+
+int ScriptPlayer::ReportProblems(int status) const {
+    const std::vector<ScriptError> problems = Problems();
+    for (const auto& p : problems) {
+        Journal::Record("script_error", {{"file", path_}, {"line", p.line}, {"reason", p.reason}});
+        std::fprintf(stderr, "coverun: script %s: %s\n", path_.c_str(), p.Text().c_str());
+    }
+    return problems.empty() ? status : (status != 0 ? status : 1);
 }
 
 Vector2 ScriptPlayer::AlongPolyline(const std::vector<Vector2>& points, double fraction) {
@@ -57,6 +99,7 @@ Vector2 ScriptPlayer::AlongPolyline(const std::vector<Vector2>& points, double f
 }
 
 void ScriptPlayer::Feed(GameApp& app, double now, const ScreenshotFn& screenshot) {
+    if (!unknownClicks_.empty()) WatchUnknownClicks();
     while (next_ < script_.events.size() && script_.events[next_].t <= now + 1e-9) {
         const ScriptEvent& e = script_.events[next_++];
         using K = ScriptEvent::Kind;
@@ -80,16 +123,21 @@ void ScriptPlayer::Feed(GameApp& app, double now, const ScreenshotFn& screenshot
             case K::Click: {
                 auto centre = Platform::UI::UIQuery::ScreenCenter(app.World(), e.text);
                 if (!centre) {
-                    Log::Warning("Script line " + std::to_string(e.line) + ": no visible UI element named \"" + e.text + "\"");
+                    MissedClick(e);
                     break;
                 }
+                if (std::find(clickedNames_.begin(), clickedNames_.end(), e.text) == clickedNames_.end()) clickedNames_.push_back(e.text);
                 // Where the click landed, so a driver of the real mouse can aim at the same spot.
                 Journal::Record("script_click", {{"name", e.text}, {"x", centre->x}, {"y", centre->y}});
                 Input::QueueDown(*centre);
                 Input::QueueUp(*centre);
                 break;
             }
-            case K::Focus: app.World().PostFocus(e.flag); break;
+            case K::Focus:
+                // As the window reports it: focus and pause change together.
+                app.World().PostFocus(e.flag);
+                app.World().PostPause(!e.flag);
+                break;
             case K::Screenshot:
                 if (screenshot) screenshot(app, e.text);
                 else Log::Warning("Script line " + std::to_string(e.line) + ": this build cannot take screenshots");

@@ -224,6 +224,7 @@ int WindowDriver::Run(const Options& options) {
                 TakeScreenshot(app, options.screenshot, window->Viewport().width, window->Viewport().height);
             }
             app.Shutdown();
+            status = script.ReportProblems(status);
             Platform::Engine::Journal::Record("frame_times", intervals.ToJson());
             Platform::Engine::Journal::Record("summary", {{"frames", app.World().FrameCount()},
                                                           {"levels_played", journal.LevelsPlayed()},

@@ -79,6 +79,24 @@ TEST(ScriptTest, ParsesEveryInputKindInTimeOrder) {
     EXPECT_FALSE(s.events[6].flag);
 }
 
+TEST(ScriptTest, TyposAndStrayMembersAreErrorsNotIgnored) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"t":1,"tpa":[1,2]})", "unknown key \"tpa\""},
+        {R"({"t":1,"tap":[1,2],"spaec":"world"})", "unknown key \"spaec\""},
+        {R"({"t":"3","tap":[1,2]})", "needs a number \"t\""},
+        {R"({"t":1,"click":"A","duration":2})", "\"duration\" belongs to a \"drag\""},
+        {R"({"t":1,"click":"A","quit":true})", "holds more than one input"},
+        {"{\"t\":1,\"k\xFF\":1}", "is not valid JSON"},  // text that is not UTF-8 is not JSON
+    };
+    for (const auto& [line, reason] : cases) {
+        const Script s = ParseScript(line);
+        EXPECT_TRUE(s.events.empty()) << line;
+        ASSERT_EQ(s.errors.size(), 1u) << line;
+        EXPECT_EQ(s.errors[0].line, 1);
+        EXPECT_EQ(s.errors[0].reason, reason);
+    }
+}
+
 TEST(ScriptTest, BadLinesAreReportedByNumberAndSkipped) {
     const Script s = ParseScript(
         "not json\n"
@@ -92,11 +110,12 @@ TEST(ScriptTest, BadLinesAreReportedByNumberAndSkipped) {
     ASSERT_EQ(s.events.size(), 1u);
     EXPECT_EQ(s.events[0].kind, ScriptEvent::Kind::Quit);
     ASSERT_EQ(s.errors.size(), 7u);
-    EXPECT_EQ(s.errors[0], "line 1: is not valid JSON");
-    EXPECT_EQ(s.errors[1], "line 2: needs a number \"t\"");
-    EXPECT_EQ(s.errors[2], "line 3: \"tap\" needs [x, y]");
-    EXPECT_EQ(s.errors[4], "line 5: \"t\" must be 0 or more");
-    EXPECT_EQ(LoadScript("/nonexistent/script.jsonl").errors.at(0), "cannot read the script file");
+    EXPECT_EQ(s.errors[0].Text(), "line 1: is not valid JSON");
+    EXPECT_EQ(s.errors[1].Text(), "line 2: needs a number \"t\"");
+    EXPECT_EQ(s.errors[2].Text(), "line 3: \"tap\" needs [x, y]");
+    EXPECT_EQ(s.errors[3].Text(), "line 4: unknown key \"jump\"");
+    EXPECT_EQ(s.errors[4].Text(), "line 5: \"t\" must be 0 or more");
+    EXPECT_EQ(LoadScript("/nonexistent/script.jsonl").errors.at(0).Text(), "cannot read the script file (No such file or directory)");
 }
 
 }  // namespace

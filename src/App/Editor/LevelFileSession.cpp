@@ -11,6 +11,7 @@
 #include "App/SimulationScene.h"
 #include "LevelsSystem/LevelsFile.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Json/JsonRecord.h"
 #include "Platform/Prefs/AtomicFile.h"
 
 namespace App::Editor {
@@ -93,7 +94,7 @@ std::optional<LevelsDatabase> OpenWithRepairableTable(const std::string& text, c
     if (!items) return std::nullopt;
     nlohmann::json table = nlohmann::json::parse(LevelsFile::Write(LevelsDatabase({}, GameTemplateTable())), nullptr, false);
     document["items"] = table["items"];
-    LevelsFile::Result parsed = LevelsFile::Parse(document.dump(), file);
+    LevelsFile::Result parsed = LevelsFile::Parse(Platform::Json::DumpCompact(document), file);
     if (!parsed.Ok()) return std::nullopt;
     return LevelsDatabase(parsed.database->LevelsList(), *items);
 }

@@ -8,6 +8,7 @@
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/SingleInstance.h"
+#include "Platform/Json/JsonRecord.h"
 #include "Platform/Packages/AnalyticsService.h"
 #include "Platform/Web/Url.h"
 #include "Platform/Web/WebRequest.h"
@@ -22,7 +23,7 @@ namespace {
 
 
 // Compact, and never throwing on text that is not valid UTF-8 (a hub id could hold anything).
-std::string Compact(const nlohmann::ordered_json& j) { return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace); }
+std::string Compact(const nlohmann::ordered_json& j) { return Platform::Json::DumpCompact(j); }
 
 }  // namespace
 

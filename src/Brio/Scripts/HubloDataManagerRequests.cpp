@@ -11,6 +11,7 @@
 #include "Platform/Application/BuildSettings.h"
 #include "Platform/Application/Reachability.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Json/JsonRecord.h"
 #include "Platform/Web/WebRequest.h"
 
 namespace Brio {
@@ -23,7 +24,7 @@ using Platform::Engine::Log;
 
 // A text the callers gave may hold bytes that are not UTF-8; they are replaced rather than
 // letting the report throw.
-std::string Compact(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Compact(const Json& j) { return Platform::Json::DumpCompact(j); }
 
 std::function<NetworkReachability()>& ReachabilityProvider() {
     static std::function<NetworkReachability()> provider;

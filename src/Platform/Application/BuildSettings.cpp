@@ -2,12 +2,11 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "Platform/Application/Paths.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Prefs/AtomicFile.h"
 
 namespace Platform::Application {
 
@@ -24,13 +23,13 @@ std::string EnvName(std::string_view key) {
     return name;
 }
 
-bool ReadFile(const std::filesystem::path& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+// A regular file within the cap: a FIFO or a device given as --settings must neither block the
+// start nor be read without end. `why` says what was wrong otherwise.
+bool ReadFile(const std::filesystem::path& file, std::string& out, std::string& why) {
+    const Prefs::ReadResult read = Prefs::AtomicFile::Read(file, kMaxFileBytes);
+    out = read.content;
+    why = read.reason;
+    return read.ok;
 }
 }  // namespace
 
@@ -68,9 +67,9 @@ void BuildSettings::Load() {
     Values().clear();
     for (const char* k : kKnownKeys) Values()[k] = "";
     const auto file = Paths::AssetsDir() / "build_settings.json";
-    std::string text;
-    if (!ReadFile(file, text)) {
-        Engine::Log::Error("[Settings] Cannot read " + file.string() + "; the build settings are empty");
+    std::string text, why;
+    if (!ReadFile(file, text, why)) {
+        Engine::Log::Error("[Settings] Cannot read " + file.string() + " (" + why + "); the build settings are empty");
     } else {
         ApplyObject(text, file.string());
     }
@@ -83,9 +82,9 @@ void BuildSettings::ApplyEnvironment() {
 }
 
 bool BuildSettings::ApplyOverlay(const std::filesystem::path& file) {
-    std::string text;
-    if (!ReadFile(file, text)) {
-        Engine::Log::Error("[Settings] Cannot read the settings overlay " + file.string());
+    std::string text, why;
+    if (!ReadFile(file, text, why)) {
+        Engine::Log::Error("[Settings] Cannot read the settings overlay " + file.string() + " (" + why + ")");
         return false;
     }
     return ApplyObject(text, file.string());

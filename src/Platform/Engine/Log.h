@@ -1,7 +1,9 @@
 // The debug log: three levels, every line to stderr and to the run's log file, and to any
-// number of listeners (the headless journal, tests capturing exact texts).
+// number of listeners (the headless journal, tests capturing exact texts). Text that is not
+// UTF-8 (a user id from the hub, a server's answer) is logged with U+FFFD for its bad bytes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -27,8 +29,15 @@ public:
     static int AddListener(Listener listener);
     static void RemoveListener(int id);
 
-    // Appends every later line to `path`; an empty path closes the file.
+    // Appends every later line to `path` (mode 0600: lines may name the player); an empty path
+    // closes the file. Past ROTATE_BYTES the file becomes "<path>.1" (and ".1" becomes ".2", up
+    // to KEPT_FILES old files), so the log never grows without bound. A write that fails (a full
+    // disk, a file-size limit) is reported once to the other outputs and the file is dropped.
     static bool SetFile(const std::filesystem::path& path);
+    static constexpr std::uintmax_t ROTATE_BYTES = 1024 * 1024;
+    static constexpr int KEPT_FILES = 3;
+    // Tests: a smaller threshold (0 restores ROTATE_BYTES).
+    static void SetRotateBytesForTests(std::uintmax_t bytes);
     // Whether lines go to stderr (on by default; tests and the headless journal switch it off).
     static void SetStderr(bool enabled);
     // Lines below this level are not written to stderr (they still reach file and listeners).

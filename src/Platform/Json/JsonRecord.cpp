@@ -1,10 +1,13 @@
 #include "Platform/Json/JsonRecord.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
+
+#include "Platform/Engine/Log.h"
 
 namespace Platform::Json {
 
@@ -221,14 +224,86 @@ Value Vector3Value(Engine::Vector3 value) {
     return v;
 }
 
-std::string DumpCompact(const Value& value) {
-    // Replace invalid UTF-8 rather than throw: a record's text is not worth a crash.
-    return value.dump(-1, ' ', false, Value::error_handler_t::replace);
+// ---- Outside text ------------------------------------------------------------------------
+
+namespace {
+
+std::atomic<bool> g_replacedLogged{false};
+
+// The length of the well-formed UTF-8 sequence at the start of `s` (RFC 3629: no overlong
+// forms, no surrogates, nothing above U+10FFFF), or 0 when there is none.
+std::size_t SequenceLength(std::string_view s) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = b(0);
+    if (c < 0x80) return 1;
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c == 0xE0) n = 3, lo = 0xA0;
+    else if (c == 0xED) n = 3, hi = 0x9F;
+    else if (c >= 0xE1 && c <= 0xEF) n = 3;
+    else if (c == 0xF0) n = 4, lo = 0x90;
+    else if (c == 0xF4) n = 4, hi = 0x8F;
+    else if (c >= 0xF1 && c <= 0xF3) n = 4;
+    else return 0;
+    if (s.size() < n || b(1) < lo || b(1) > hi) return 0;
+    for (std::size_t i = 2; i < n; ++i) {
+        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+    }
+    return n;
 }
 
-std::string DumpPretty(const Value& value, int indent) {
-    return value.dump(indent, ' ', false, Value::error_handler_t::replace) + "\n";
+void NoteReplaced() {
+    if (g_replacedLogged.exchange(true)) return;
+    Engine::Log::Warning("[Json] Text that is not valid UTF-8 was written with U+FFFD in place of its bad bytes");
 }
+
+// Strict first, so clean text costs nothing extra; the replacing dump only after a refusal.
+template <class J>
+std::string Dump(const J& value, int indent) {
+    try {
+        return value.dump(indent, ' ', false, J::error_handler_t::strict);
+    } catch (const typename J::type_error&) {
+        NoteReplaced();
+        return value.dump(indent, ' ', false, J::error_handler_t::replace);
+    }
+}
+
+}  // namespace
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = SequenceLength(text.substr(i));
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string ToUtf8(std::string_view text) {
+    if (IsUtf8(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = SequenceLength(text.substr(i));
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string DumpCompact(const Value& value) { return Dump(value, -1); }
+std::string DumpCompact(const nlohmann::json& value) { return Dump(value, -1); }
+std::string DumpPretty(const Value& value, int indent) { return Dump(value, indent) + "\n"; }
+std::string DumpPretty(const nlohmann::json& value, int indent) { return Dump(value, indent) + "\n"; }
+
+bool ReplacedTextLogged() { return g_replacedLogged.load(); }
+void ResetReplacedTextLogForTests() { g_replacedLogged.store(false); }
 
 std::optional<Value> Parse(std::string_view text, std::string& error) {
     try {

@@ -10,7 +10,7 @@
 // comes out in its declaration order. Floats are written as the shortest decimal that reads
 // back as the same 32-bit float, so files stay readable and round trips are exact.
 //
-// Sections: paths and reports; the object reader; the object writer; text helpers.
+// Sections: paths and reports; the object reader; the object writer; text helpers; outside text.
 #pragma once
 
 #include <cstddef>
@@ -223,10 +223,26 @@ Value Vector3Value(Engine::Vector3 value);
 // The shortest decimal text of a float ("5", "0.4", "-3.25").
 std::string FloatText(float value);
 
+// ---- Outside text ------------------------------------------------------------------------
+//
+// Text from outside (the hub's store, servers, files, the command line) may hold any bytes.
+// Every writer of JSON goes through the dumps below, which never throw: bytes that are not
+// UTF-8 are written as U+FFFD, and the first time that happens in a run it is logged once.
+
+bool IsUtf8(std::string_view text);
+// `text` itself when it is UTF-8; otherwise a copy with U+FFFD for each byte that is not.
+std::string ToUtf8(std::string_view text);
+
 // One line, no spaces.
 std::string DumpCompact(const Value& value);
+std::string DumpCompact(const nlohmann::json& value);
 // Indented by `indent` spaces, with a final newline.
 std::string DumpPretty(const Value& value, int indent = 2);
+std::string DumpPretty(const nlohmann::json& value, int indent = 2);
+
+// Whether a dump has replaced text in this run (its log line is written once); tests reset it.
+bool ReplacedTextLogged();
+void ResetReplacedTextLogForTests();
 
 // Parses without throwing: the value, or an empty optional with `error` set to where and why
 // the text is not JSON ("at line 3, column 7: syntax error ...").

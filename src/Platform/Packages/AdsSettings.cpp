@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "Platform/Engine/Log.h"
+#include "Platform/Prefs/AtomicFile.h"
 
 namespace Platform::Packages {
 
@@ -89,14 +90,12 @@ AdsSettings AdsSettings::FromJson(const Json& j, const std::string& source) {
 
 AdsSettings AdsSettings::Load(const std::filesystem::path& file) {
     if (file.empty()) return {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Engine::Log::Warning("[Ads SDK] cannot read " + file.string() + ", test defaults used");
+    const Prefs::ReadResult read = Prefs::AtomicFile::Read(file, Prefs::AtomicFile::STORE_MAX_BYTES);
+    if (!read.ok) {
+        Engine::Log::Warning("[Ads SDK] cannot read " + file.string() + " (" + read.reason + "), test defaults used");
         return {};
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    Json j = Json::parse(ss.str(), nullptr, false);
+    Json j = Json::parse(read.content, nullptr, false);
     if (j.is_discarded()) {
         Engine::Log::Warning("[Ads SDK] " + file.string() + " is not valid JSON, test defaults used");
         return {};

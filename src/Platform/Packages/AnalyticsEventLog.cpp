@@ -1,13 +1,16 @@
 #include "Platform/Packages/AnalyticsEventLog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
 
 #include "Platform/Engine/Log.h"
+#include "Platform/Json/JsonRecord.h"
 #include "Platform/Prefs/AtomicFile.h"
 
 namespace Platform::Packages {
@@ -46,7 +49,7 @@ bool ParseLine(std::string_view line, AnalyticsStoredEvent& out) {
     return out.seq > 0;
 }
 
-std::string Line(const AnalyticsStoredEvent& e) { return e.ToJson().dump() + "\n"; }
+std::string Line(const AnalyticsStoredEvent& e) { return Platform::Json::DumpCompact(e.ToJson()) + "\n"; }
 
 }  // namespace
 
@@ -73,7 +76,7 @@ bool AnalyticsEventLog::Open() {
     Prefs::AtomicFile::RemoveStaleTemps(EventsFile());
 
     // The cursor first: it says which events of the file are done.
-    const auto cursor = Prefs::AtomicFile::Read(CursorFile());
+    const auto cursor = Prefs::AtomicFile::Read(CursorFile(), Prefs::AtomicFile::STORE_MAX_BYTES);
     if (cursor.ok) {
         const Json j = Json::parse(cursor.content, nullptr, false);
         if (j.is_object() && j.contains("uploaded_through") && j["uploaded_through"].is_number_integer() && j["uploaded_through"].get<std::int64_t>() >= 0) {
@@ -88,7 +91,13 @@ bool AnalyticsEventLog::Open() {
     }
     lastSeq_ = uploadedThrough_;
 
-    const auto events = Prefs::AtomicFile::Read(EventsFile());
+    auto events = Prefs::AtomicFile::Read(EventsFile(), kMaxFileBytes);
+    if (!events.ok && !events.missing) {
+        // Not a regular file, or too large to read: out of the way, like a damaged store.
+        const auto aside = Prefs::AtomicFile::SetAside(EventsFile());
+        Log::Error("[Analytics] " + events.error + "; " + (aside ? "it was set aside as " + aside.path.filename().string() : "it could not be set aside: " + aside.error));
+        events = Prefs::ReadResult{};
+    }
     bool endsWithNewline = true;
     if (events.ok) {
         std::size_t skipped = 0, start = 0;
@@ -116,13 +125,59 @@ bool AnalyticsEventLog::Open() {
         }
         endsWithNewline = text.empty() || text.back() == '\n';
         if (skipped > 0) Log::Warning("[Analytics] Skipped " + std::to_string(skipped) + " unreadable event line(s) in " + EventsFile().string());
-    } else if (!events.missing) {
-        Log::Error("[Analytics] Cannot read " + EventsFile().string() + ": " + events.error);
     }
     if (!OpenForAppend()) return false;
     // A line torn by a crash must not swallow the next one.
     if (!endsWithNewline && ::write(fd_, "\n", 1) != 1) Log::Warning("[Analytics] Cannot end the torn last line of the event file");
+    if (lastSeq_ >= kMaxSeq) Renumber();
+    if (unsent_.size() > kMaxUnsent) DropOldest(unsent_.size() - kMaxUnsent);
     return true;
+}
+
+std::optional<std::int64_t> AnalyticsEventLog::SeqOf(std::string_view id) const {
+    for (const auto& e : unsent_) {
+        if (e.id == id) return e.seq;
+    }
+    return std::nullopt;
+}
+
+void AnalyticsEventLog::DropOldest(std::size_t count) {
+    if (count == 0 || unsent_.empty()) return;
+    count = std::min(count, unsent_.size());
+    const std::int64_t through = unsent_[count - 1].seq;
+    dropped_ += static_cast<std::int64_t>(count);
+    // The first drop of a run and then every hundredth say so: offline for long, not silently.
+    if (dropped_ == static_cast<std::int64_t>(count) || dropped_ / 100 != (dropped_ - static_cast<std::int64_t>(count)) / 100) {
+        Log::Warning("[Analytics] The event queue is full (" + std::to_string(kMaxUnsent) + " events): the oldest are dropped; " +
+                     std::to_string(dropped_) + " dropped in this run");
+    }
+    // Dropped events count as done: the cursor moves past them, as after an upload.
+    if (std::string e = MarkUploaded(through); !e.empty()) {
+        Log::Warning("[Analytics] Cannot store that events were dropped (" + e + ")");
+        while (!unsent_.empty() && unsent_.front().seq <= through) unsent_.pop_front();
+    }
+}
+
+void AnalyticsEventLog::Renumber() {
+    Log::Warning("[Analytics] Event numbers reached " + std::to_string(lastSeq_) + "; the " + std::to_string(unsent_.size()) +
+                 " unsent event(s) are numbered again from 1");
+    // The cursor first: a crash before the file is rewritten then offers the old file again,
+    // whole (repeats are dropped by id), instead of taking its events as acknowledged.
+    if (std::string e = WriteCursor(0); !e.empty()) {
+        Log::Error("[Analytics] Cannot reset the upload cursor: " + e);
+        return;
+    }
+    uploadedThrough_ = 0;
+    std::int64_t seq = 0;
+    for (auto& e : unsent_) e.seq = ++seq;
+    lastSeq_ = seq;
+    if (std::string e = Compact(); !e.empty()) Log::Error("[Analytics] Cannot rewrite the event file: " + e);
+}
+
+std::string AnalyticsEventLog::WriteCursor(std::int64_t seq) {
+    const Json cursor = {{"uploaded_through", seq}};
+    if (auto r = Prefs::AtomicFile::Write(CursorFile(), Platform::Json::DumpCompact(cursor) + "\n"); !r) return r.error;
+    return {};
 }
 
 bool AnalyticsEventLog::OpenForAppend() {
@@ -132,11 +187,17 @@ bool AnalyticsEventLog::OpenForAppend() {
         Log::Error("[Analytics] Cannot open " + EventsFile().string() + " for events: " + std::strerror(errno));
         return false;
     }
+    // A queue left readable by others is narrowed: its events carry the player's id.
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && (st.st_mode & 077) != 0) ::fchmod(fd_, 0600);
     return true;
 }
 
 bool AnalyticsEventLog::Append(std::string_view name, const std::vector<AnalyticsParameter>& parameters, double unixSeconds) {
     if (fd_ < 0) return false;
+    if (lastSeq_ >= kMaxSeq) Renumber();
+    // A tenth at a time, so a full queue costs one cursor write per thousand events, not each.
+    if (unsent_.size() >= kMaxUnsent) DropOldest(unsent_.size() - kMaxUnsent + kMaxUnsent / 10);
     AnalyticsStoredEvent e;
     e.seq = lastSeq_ + 1;
     e.id = RandomHex32();
@@ -164,8 +225,7 @@ bool AnalyticsEventLog::Append(std::string_view name, const std::vector<Analytic
 
 std::string AnalyticsEventLog::MarkUploaded(std::int64_t seq) {
     if (seq <= uploadedThrough_) return {};
-    const Json cursor = {{"uploaded_through", seq}};
-    if (auto r = Prefs::AtomicFile::Write(CursorFile(), cursor.dump() + "\n"); !r) return r.error;
+    if (std::string e = WriteCursor(seq); !e.empty()) return e;
     uploadedThrough_ = seq;
     while (!unsent_.empty() && unsent_.front().seq <= seq) {
         unsent_.pop_front();

@@ -14,6 +14,7 @@
 #include <deque>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,15 @@ class AnalyticsEventLog {
 public:
     // Once this many acknowledged events sit in the file, it is rewritten without them.
     static constexpr std::size_t kCompactAfter = 2000;
+    // At most this many unsent events are kept (a player offline for months): when it is full
+    // the oldest tenth is dropped, counted and logged, so the file and the memory it is read
+    // into stay bounded (about 3 MB).
+    static constexpr std::size_t kMaxUnsent = 10000;
+    // The largest "seq" given out; every JSON reader holds it exactly. Past it (a damaged cursor
+    // or file) the unsent events are numbered again from 1: the collector keys them by "id".
+    static constexpr std::int64_t kMaxSeq = std::int64_t{1} << 53;
+    // The events file is read only up to this size; a larger one is set aside.
+    static constexpr std::size_t kMaxFileBytes = 32u << 20;
 
     explicit AnalyticsEventLog(std::filesystem::path directory);
     ~AnalyticsEventLog();
@@ -54,6 +64,10 @@ public:
     const std::deque<AnalyticsStoredEvent>& Unsent() const { return unsent_; }
     std::int64_t UploadedThrough() const { return uploadedThrough_; }
     std::int64_t LastSeq() const { return lastSeq_; }
+    // Events dropped because the queue was full, in this run.
+    std::int64_t Dropped() const { return dropped_; }
+    // The "seq" of the unsent event with this id (numbers change when the log is renumbered).
+    std::optional<std::int64_t> SeqOf(std::string_view id) const;
 
     // The collector acknowledged every event up to `seq`: the cursor is stored (crash-safe) and
     // the file compacted when worth it. Empty on success, else what failed (the events then
@@ -66,6 +80,9 @@ public:
 private:
     bool OpenForAppend();
     std::string Compact();
+    std::string WriteCursor(std::int64_t seq);
+    void DropOldest(std::size_t count);
+    void Renumber();
 
     std::filesystem::path directory_;
     int fd_ = -1;
@@ -74,6 +91,7 @@ private:
     std::int64_t lastSeq_ = 0;
     std::size_t acknowledgedLines_ = 0;  // acknowledged events still in the file
     bool writeErrorLogged_ = false;
+    std::int64_t dropped_ = 0;
 };
 
 }  // namespace Platform::Packages

@@ -87,7 +87,7 @@ std::optional<std::string> AnalyticsService::InstanceId(std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(directory_, ec);
     const auto file = directory_ / "app_instance_id";
-    const auto read = Prefs::AtomicFile::Read(file);
+    const auto read = Prefs::AtomicFile::Read(file, Prefs::AtomicFile::STORE_MAX_BYTES);
     if (read.ok) {
         std::string text = read.content;
         while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();

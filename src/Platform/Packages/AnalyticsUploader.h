@@ -1,7 +1,8 @@
 // Sends the event log's unsent events to the collector in batches, one request at a time:
 //   POST <collector> {"app_id": "...", "app_instance_id": "...", "events": [ <stored events> ]}
 // A batch leaves when it is full or its first event has waited the flush delay. A 2xx answer
-// acknowledges the batch; a refusal (4xx other than 408 and 429) drops it with an error line,
+// whose body {"accepted": a, "duplicates": d} counts every event of the batch acknowledges it
+// (any other body, empty or not, is a failure); a refusal (4xx other than 408 and 429) drops it with an error line,
 // since sending it again cannot help; anything else (no connection, 5xx, 429, time-out) is
 // retried after 2 s, 4 s, 8 s, ... up to 5 minutes. Repeats after a crash carry the same event
 // ids, which the collector stores once.
@@ -37,8 +38,11 @@ public:
     int ConsecutiveFailures() const { return failures_; }
     std::int64_t BatchesSent() const { return batchesSent_; }
 
+    // Whether a collector's answer acknowledges all `count` events of the batch.
+    static bool Acknowledges(const std::string& body, std::size_t count);
+
 private:
-    void Finished(const Web::WebResponse& response, std::int64_t lastSeq, std::size_t count, Clock::time_point sentAt);
+    void Finished(const Web::WebResponse& response, const std::string& lastId, std::size_t count, Clock::time_point sentAt);
 
     AnalyticsEventLog& log_;
     Web::WebClient& client_;

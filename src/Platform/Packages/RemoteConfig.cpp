@@ -10,6 +10,7 @@
 #include "Platform/Application/Paths.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
+#include "Platform/Json/JsonRecord.h"
 #include "Platform/Packages/RemoteConfigDocument.h"
 #include "Platform/Packages/RemoteConfigFileTransport.h"
 #include "Platform/Packages/RemoteConfigHttpTransport.h"
@@ -195,7 +196,7 @@ void RemoteConfig::SaveState() const {
     doc["lastFetchTime"] = info_.lastFetchTime;
     doc["lastSuccessfulFetchTime"] = info_.lastSuccessfulFetchTime;
     doc["throttledEndTime"] = info_.throttledEndTime;
-    const std::string text = doc.dump();
+    const std::string text = Platform::Json::DumpCompact(doc);
     if (text.size() > kMaxStateBytes) {
         Log::Error(std::string(kLog) + "The configuration to keep holds " + std::to_string(text.size()) + " bytes, more than the " +
                    std::to_string(kMaxStateBytes) + " kept; it is not written and the next run starts from the one kept before");

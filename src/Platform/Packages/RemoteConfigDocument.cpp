@@ -1,4 +1,5 @@
 #include "Platform/Packages/RemoteConfigDocument.h"
+#include "Platform/Json/JsonRecord.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +20,7 @@ std::optional<RemoteConfigDocument::Values> RemoteConfigDocument::Parse(std::str
     Values values;
     for (const auto& [key, value] : document.items()) {
         if (key.empty() || value.is_null()) continue;
-        values[key] = value.is_string() ? value.get<std::string>() : value.dump();
+        values[key] = value.is_string() ? value.get<std::string>() : Platform::Json::DumpCompact(value);
     }
     return values;
 }

@@ -103,25 +103,58 @@ FileResult AtomicFile::Write(const fs::path& path, std::string_view content) {
     return {true, {}, path};
 }
 
-ReadResult AtomicFile::Read(const fs::path& path) {
+ReadResult AtomicFile::Read(const fs::path& path, std::size_t maxBytes) {
     ReadResult result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         result.missing = errno == ENOENT;
+        result.reason = std::strerror(errno);
         result.error = Reason("cannot open", path, errno);
         return result;
     }
+    auto refuse = [&](std::string why) {
+        ::close(fd);
+        result.refused = true;
+        result.reason = std::move(why);
+        result.error = path.string() + " " + result.reason;
+        return result;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return refuse(std::string("cannot be examined: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        result.reason = std::strerror(EISDIR);
+        result.error = Reason("cannot read", path, EISDIR);
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        const char* kind = S_ISFIFO(st.st_mode) ? "a FIFO" : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device" : "a special file";
+        return refuse(std::string("is ") + kind + ", not a regular file");
+    }
+    const auto tooLarge = [&](std::uintmax_t size) {
+        return refuse("holds " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) + " it may have");
+    };
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge(static_cast<std::uintmax_t>(st.st_size));
+    result.content.reserve(static_cast<std::size_t>(st.st_size));
     char chunk[16 * 1024];
     for (;;) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
+            result.reason = std::strerror(errno);
             result.error = Reason("cannot read", path, errno);
+            result.content.clear();
             ::close(fd);
             return result;
         }
         if (n == 0) break;
         result.content.append(chunk, static_cast<std::size_t>(n));
+        // A file that grows while it is read is held to the same cap.
+        if (result.content.size() > maxBytes) {
+            const std::size_t size = result.content.size();
+            result.content.clear();
+            return tooLarge(size);
+        }
     }
     ::close(fd);
     result.ok = true;

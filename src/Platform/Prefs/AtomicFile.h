@@ -6,6 +6,7 @@
 // the system's reason; nothing here throws.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ struct ReadResult {
     bool missing = false;  // the file does not exist (not an error for a store: nothing saved yet)
     std::string content;
     std::string error;
+    std::string reason;  // the error without the file's name ("No such file or directory")
+    bool refused = false;  // opened, but not a regular file or larger than the cap
 };
 
 class AtomicFile {
@@ -33,7 +36,13 @@ public:
     // new content is then in place but may not survive a power cut, and it is still an error).
     static FileResult Write(const std::filesystem::path& path, std::string_view content);
 
-    static ReadResult Read(const std::filesystem::path& path);
+    // Reads a regular file of at most `maxBytes`. Anything else fails with a reason and reads
+    // nothing: a FIFO or a device (opened without blocking, so a FIFO cannot hold the start-up),
+    // a directory, or a file larger than the cap (a sparse 5 GB file, a link to /dev/zero).
+    static ReadResult Read(const std::filesystem::path& path, std::size_t maxBytes = DEFAULT_MAX_BYTES);
+    // The player's small stores (save, prefs, the analytics cursor); other files say their cap.
+    static constexpr std::size_t STORE_MAX_BYTES = 4u << 20;
+    static constexpr std::size_t DEFAULT_MAX_BYTES = 64u << 20;
 
     // Renames an unreadable file out of the way as "<name>.corrupt-<unix seconds>" (adding "-2",
     // "-3", ... when that name is taken) so a later write cannot destroy it. Never deletes.

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Engine/Log.h"
+#include "Platform/Json/JsonRecord.h"
 #include "Platform/Prefs/AtomicFile.h"
 #include "Platform/Prefs/StoreFile.h"
 
@@ -88,7 +89,7 @@ bool PrefsStore::Save() {
         std::visit([&values, &name = key](const auto& v) { values[name] = {{"type", TypeName<std::decay_t<decltype(v)>>()}, {"value", v}}; }, value);
     }
     const json doc = {{"format", FORMAT}, {"values", std::move(values)}};
-    FileResult written = AtomicFile::Write(path_, doc.dump(2, ' ', false, json::error_handler_t::replace));
+    FileResult written = AtomicFile::Write(path_, Platform::Json::DumpPretty(doc, 2));
     if (!written) {
         Log::Error(std::string(LOG_PREFIX) + " Cannot save " + path_.string() + ": " + written.error);
         return false;

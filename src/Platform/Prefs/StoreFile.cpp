@@ -11,10 +11,10 @@ StoreLoadStatus StoreFile::Load(const std::filesystem::path& path, std::string_v
     AtomicFile::RemoveStaleTemps(path);
 
     std::string problem;
-    ReadResult read = AtomicFile::Read(path);
+    ReadResult read = AtomicFile::Read(path, AtomicFile::STORE_MAX_BYTES);
     if (read.missing) return StoreLoadStatus::Missing;
     if (!read.ok) {
-        problem = read.error;
+        problem = read.refused ? read.reason : read.error;
     } else {
         nlohmann::json document;
         try {

@@ -9,6 +9,7 @@
 
 #include "Platform/Application/Paths.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Json/JsonRecord.h"
 
 namespace Platform::Render {
 
@@ -158,7 +159,7 @@ void Palette::Overlay(std::string_view text, std::string_view source) {
     }
     auto colourAt = [&](const nlohmann::json& value, const std::string& key, Color& out) {
         if (value.is_string() && ParseColour(value.get<std::string>(), out)) return true;
-        Log::Warning("Palette " + std::string(source) + ": " + key + " is not a colour (" + value.dump() +
+        Log::Warning("Palette " + std::string(source) + ": " + key + " is not a colour (" + Platform::Json::DumpCompact(value) +
                      "); keeping the built-in one");
         return false;
     };

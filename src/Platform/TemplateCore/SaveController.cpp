@@ -1,12 +1,17 @@
 #include "Platform/TemplateCore/SaveController.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "Platform/Application/Paths.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Json/JsonRecord.h"
 #include "Platform/Prefs/AtomicFile.h"
 #include "Platform/Prefs/StoreFile.h"
 #include "Platform/TemplateCore/SaveInt.h"
@@ -21,6 +26,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using Platform::Engine::Journal;
 using Platform::Engine::Log;
+using Platform::Json::DumpCompact;
 using Platform::Prefs::AtomicFile;
 using Platform::Prefs::FileResult;
 using Platform::Prefs::StoreFile;
@@ -53,6 +59,20 @@ std::unique_ptr<SaveObject> MakeObject(std::string_view kind, const std::string&
     if (kind == SaveInt::KIND) return std::make_unique<SaveInt>(name);
     if (kind == SaveString::KIND) return std::make_unique<SaveString>(name);
     return nullptr;
+}
+
+// A value kept under another numeric kind (a balance written as a float by another tool) that
+// an int now asks for: the int takes it, truncated and clamped to its range, so it is saved
+// again from now on. Empty for anything that is not a finite number of such a kind.
+std::optional<std::int32_t> RepairedInt(const json& entry) {
+    const std::string kind = entry["type"].get<std::string>();
+    if (kind != "float" && kind != "double" && kind != "long") return std::nullopt;
+    const json& value = entry["value"];
+    if (!value.is_number()) return std::nullopt;
+    const double number = value.get<double>();
+    if (!std::isfinite(number)) return std::nullopt;
+    constexpr double lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::clamp(std::trunc(number), lo, hi));
 }
 
 void EnsureLoaded() {
@@ -123,6 +143,17 @@ SaveObject& SaveController::Add(std::unique_ptr<SaveObject> object) {
         unknownKind = raw->second["type"].get<std::string>();
         storedKind = unknownKind.c_str();
     }
+    if (storedKind && !unknownKind.empty() && std::string_view(object->Kind()) == SaveInt::KIND) {
+        const auto raw = s.unknownKinds.find(name);
+        if (const auto repaired = RepairedInt(raw->second)) {
+            Log::Warning(std::string(LOG_PREFIX) + " \"" + name + "\" was kept as " + unknownKind + " " + DumpCompact(raw->second["value"]) +
+                         "; it is repaired as the int " + std::to_string(*repaired) + " and saved as an int from now on.");
+            static_cast<SaveInt&>(*object).Value = *repaired;
+            s.unknownKinds.erase(raw);
+            MarkAsSaveIsRequired();
+            storedKind = nullptr;
+        }
+    }
     if (storedKind) {
         const std::string key = std::string(object->Kind()) + "/" + name;
         if (auto it = s.detached.find(key); it != s.detached.end()) return *it->second;
@@ -153,7 +184,7 @@ bool SaveController::Save(bool forceSave) {
     const json doc = {{"format", FORMAT}, {"objects", std::move(entries)}};
 
     // Text that is not UTF-8 is written with replacement characters rather than failing the save.
-    FileResult written = AtomicFile::Write(s.path, doc.dump(2, ' ', false, json::error_handler_t::replace));
+    FileResult written = AtomicFile::Write(s.path, Platform::Json::DumpPretty(doc, 2));
     if (!written) {
         Log::Error(std::string(LOG_PREFIX) + " Cannot save " + s.path.string() + ": " + written.error);
         return false;

@@ -173,6 +173,7 @@ WebClient& WebClient::Current() { return Engine::World::Current().Service<WebCli
 void WebClient::Start(const std::shared_ptr<WebTransfer>& transfer) {
     WebTransfer& t = *transfer;
     t.sent = true;
+    t.sentAt = std::chrono::steady_clock::now();
     t.client = this;
 
     if (std::optional<std::string> reason = RefuseReason(t.url)) return Refuse(transfer, *reason);
@@ -267,7 +268,16 @@ void WebClient::Abort(WebTransfer& t) {
     t.response.error = "the request was aborted";
     t.done = true;
     t.client = nullptr;
-    Engine::Journal::Record("http", {{"method", t.method}, {"url", Redactor::Address(t.url)}, {"status", 0}, {"ms", 0}, {"error", t.response.error}});
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t.sentAt).count();
+    Engine::Journal::Record("http", {{"method", t.method}, {"url", Redactor::Address(t.url)}, {"status", 0},
+                                     {"ms", static_cast<double>(static_cast<long long>(ms * 10.0)) / 10.0}, {"error", t.response.error}});
+}
+
+void WebClient::AbortAll() {
+    std::vector<std::shared_ptr<WebTransfer>> all = active_;
+    all.insert(all.end(), pending_.begin(), pending_.end());
+    all.insert(all.end(), decoding_.begin(), decoding_.end());
+    for (const auto& t : all) Abort(*t);
 }
 
 void WebClient::Poll() {

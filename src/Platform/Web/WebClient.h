@@ -63,6 +63,9 @@ public:
     // Used by WebRequest.
     void Start(const std::shared_ptr<WebTransfer>& transfer);
     void Abort(WebTransfer& transfer);
+    // Ends every request in flight without calling back, each journaled as aborted (at exit,
+    // while the journal still has the game's clock).
+    void AbortAll();
 
 private:
     void Refuse(const std::shared_ptr<WebTransfer>& transfer, const std::string& error);

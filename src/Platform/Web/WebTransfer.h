@@ -33,6 +33,7 @@ struct WebTransfer {
     // Where it is.
     bool sent = false;
     bool done = false;
+    std::chrono::steady_clock::time_point sentAt{};  // for the journal of a request aborted early
     WebClient* client = nullptr;  // while in flight
     void* easy = nullptr;         // the client's transfer handle while in flight
     WebResponse response;

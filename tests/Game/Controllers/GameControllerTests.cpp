@@ -2,6 +2,8 @@
 // reward paid on continue, replays, developer jumps and the two-minute hub events.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Game/GameTestWorld.h"
 
 namespace CoveRunTesting {
@@ -112,6 +114,30 @@ TEST(GameController, DeveloperJumpsWrapTheLevelNumber) {
         EXPECT_EQ(GameController::CurrentLevelIndex(), c.expected) << "from " << c.from;
         EXPECT_EQ(LevelLabel(g), "LEVEL " + std::to_string(c.expected + 1)) << "from " << c.from;
         EXPECT_EQ(LevelController::CurrentLevel(), levels[static_cast<std::size_t>(c.expected % 3)]) << "from " << c.from;
+    }
+}
+
+TEST(GameController, ALevelNumberAtTheLimitOfItsRangeNeverOverflows) {
+    for (const int stored : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(stored);
+        Platform::Engine::LogCapture log;
+        GameTestWorld g({.levels = {StraightLevel(), OtherLevel()}, .levelIndex = stored});
+        const int clamped = stored > 0 ? GameController::MAX_LEVEL_INDEX : -GameController::MAX_LEVEL_INDEX;
+        EXPECT_EQ(GameController::CurrentLevelIndex(), clamped);
+        EXPECT_EQ(log.CountContaining("[GameController] The saved level number " + std::to_string(stored) + " is at the limit of its range; using " +
+                                      std::to_string(clamped) + "."),
+                  1);
+        for (const auto& line : g.journal) {
+            if (line["event"] == "level_loaded") {
+                EXPECT_EQ(line["number"].get<long long>(), static_cast<long long>(clamped) + 1);
+            }
+        }
+        if (stored < 0) continue;
+        EXPECT_EQ(LevelLabel(g), "LEVEL " + std::to_string(std::numeric_limits<int>::max()));
+        WinStraightLevel(g);
+        g.Game()->OnLevelCompletePanelClosed();
+        EXPECT_EQ(GameController::CurrentLevelIndex(), GameController::MAX_LEVEL_INDEX) << "a win at the limit stays there";
+        EXPECT_EQ(LevelLabel(g), "LEVEL " + std::to_string(std::numeric_limits<int>::max()));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -299,6 +300,17 @@ TEST(LevelsFileTest, TruncatedOrUnreadableFilesAreRefused) {
     const LevelsFile::Result missing = LevelsFile::Load(absent);
     EXPECT_FALSE(missing.Ok());
     EXPECT_EQ(missing.error, absent.string() + ": cannot be read: No such file or directory");
+
+    // Files that are not plain files are refused at once: nothing blocks, nothing fills memory.
+    const fs::path fifo = absent.parent_path() / "fifo.json", zero = absent.parent_path() / "zero.json", huge = absent.parent_path() / "huge.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", zero);
+    std::ofstream(huge) << "{";
+    fs::resize_file(huge, 5ull << 30);
+    EXPECT_EQ(LevelsFile::Load(fifo).error, fifo.string() + ": cannot be read: is a FIFO, not a regular file");
+    EXPECT_EQ(LevelsFile::Load(zero).error, zero.string() + ": cannot be read: is a device, not a regular file");
+    EXPECT_EQ(LevelsFile::Load(huge).error, huge.string() + ": cannot be read: holds 5368709120 bytes, more than the " +
+                                                std::to_string(LevelsFile::MAX_FILE_BYTES) + " it may have");
 }
 
 TEST(LevelsFileTest, MissingMembersWithDefaultsKeepThemAndWarnOncePerMember) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Engine/Log.h"
+
 namespace Platform::Json {
 namespace {
 
@@ -142,6 +144,64 @@ TEST(JsonRecordTest, ParseReportsWhereTheTextBreaksWithoutThrowing) {
     EXPECT_FALSE(Parse("{\n  \"a\": [1, 2\n", error).has_value());
     EXPECT_EQ(error.rfind("at line 3, column 1: ", 0), 0u) << error;
     EXPECT_TRUE(Parse(R"({"a": 1})", error).has_value());
+}
+
+}  // namespace
+}  // namespace Platform::Json
+
+// ---- Outside text -------------------------------------------------------------------------
+
+namespace Platform::Json {
+namespace {
+
+TEST(OutsideText, Utf8IsCheckedByTheStandardsRules) {
+    struct Case {
+        std::string text;
+        bool valid;
+        std::string repaired;
+    };
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    const std::vector<Case> cases = {
+        {"", true, ""},
+        {"plain ascii", true, "plain ascii"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\xA4", true, "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\xA4"},
+        {"player\xFF", false, "player" + r},
+        {"\xC0\xAF", false, r + r},                   // overlong "/"
+        {"\xE0\x80\xAF", false, r + r + r},           // overlong, three bytes
+        {"\xED\xA0\x80", false, r + r + r},           // a UTF-16 surrogate
+        {"\xF4\x90\x80\x80", false, r + r + r + r},   // beyond U+10FFFF
+        {"ab\xE2\x82", false, "ab" + r + r},          // cut short at the end
+        {"\x80x", false, r + "x"},                    // a lone continuation byte
+        {std::string("nul\0inside", 10), true, std::string("nul\0inside", 10)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsUtf8(c.text), c.valid) << c.repaired;
+        EXPECT_EQ(ToUtf8(c.text), c.repaired);
+        EXPECT_TRUE(IsUtf8(ToUtf8(c.text)));
+    }
+}
+
+TEST(OutsideText, DumpsNeverThrowReplaceBadBytesAndLogOnce) {
+    Engine::LogCapture log;
+    ResetReplacedTextLogForTests();
+    Value ordered = {{"user_id", "player\xFF"}, {std::string("key\xFE"), 1}};
+    nlohmann::json plain = {{"text", "a\xC0"}};
+    std::string compact, pretty, plainCompact, plainPretty;
+    ASSERT_NO_THROW(compact = DumpCompact(ordered));
+    ASSERT_NO_THROW(pretty = DumpPretty(ordered, 2));
+    ASSERT_NO_THROW(plainCompact = DumpCompact(plain));
+    ASSERT_NO_THROW(plainPretty = DumpPretty(plain, 2));
+    for (const std::string* text : {&compact, &pretty, &plainCompact, &plainPretty}) {
+        EXPECT_TRUE(IsUtf8(*text)) << *text;
+        EXPECT_FALSE(Value::parse(*text, nullptr, false).is_discarded()) << *text;
+    }
+    EXPECT_EQ(Value::parse(compact)["user_id"], "player\xEF\xBF\xBD");
+    EXPECT_EQ(log.CountContaining("[Json] Text that is not valid UTF-8"), 1) << "logged once per run, not once per dump";
+    EXPECT_TRUE(ReplacedTextLogged());
+
+    ResetReplacedTextLogForTests();
+    DumpCompact(Value{{"clean", "caf\xC3\xA9"}});
+    EXPECT_FALSE(ReplacedTextLogged()) << "clean text is written as it is, silently";
 }
 
 }  // namespace

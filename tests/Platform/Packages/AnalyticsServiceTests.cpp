@@ -226,3 +226,115 @@ TEST_F(AnalyticsServiceTest, TheFileIsCompactedOnceAcknowledgedEventsPileUp) {
 
 }  // namespace
 }  // namespace Platform::Packages
+
+// ---- Hostile limits: text, queue size, numbering, acknowledgements ----------------------
+
+namespace Platform::Packages {
+namespace {
+
+TEST_F(AnalyticsServiceTest, TextThatIsNotUtf8IsStoredWithReplacementCharacters) {
+    Service().LogEvent("new_session", {{"user_id", "player\xFF"}, {"bad\xFE key", 1}});
+    const auto lines = Lines(dir / "analytics" / "events.jsonl");
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_FALSE(lines[0].is_discarded());
+    EXPECT_EQ(lines[0]["params"][0]["string_value"], "player\xEF\xBF\xBD");
+    EXPECT_EQ(Restart().EventLog().Unsent().size(), 1u) << "the line reads back after a restart";
+}
+
+TEST_F(AnalyticsServiceTest, TheQueueKeepsTheNewestEventsAndCountsWhatItDrops) {
+    constexpr std::size_t cap = AnalyticsEventLog::kMaxUnsent;
+    fs::create_directories(dir / "analytics");
+    {
+        // An earlier build let the queue grow while the player was offline.
+        std::ofstream out(dir / "analytics" / "events.jsonl");
+        for (std::size_t seq = 1; seq <= cap + 50; ++seq) {
+            out << R"({"seq":)" << seq << R"(,"id":"0123456789abcdef0123456789abcdef","ts":1,"name":"old","params":[]})" << "\n";
+        }
+    }
+    fs::permissions(dir / "analytics" / "events.jsonl", fs::perms(0644));
+    const auto& unsent = Service().EventLog().Unsent();
+    ASSERT_EQ(Service().EventLog().Dropped(), 50);  // opened by the first call
+    EXPECT_EQ(fs::status(dir / "analytics" / "events.jsonl").permissions() & fs::perms::all, fs::perms(0600)) << "private from now on";
+    EXPECT_EQ(unsent.size(), cap);
+    EXPECT_EQ(unsent.front().seq, 51);
+    EXPECT_EQ(log.CountContaining("[Analytics] The event queue is full (10000 events): the oldest are dropped; 50 dropped in this run"), 1);
+
+    // Full: the oldest tenth makes room at once.
+    Service().LogEvent("newest", {});
+    EXPECT_EQ(Service().EventLog().Unsent().size(), cap - cap / 10 + 1);
+    EXPECT_EQ(Service().EventLog().Unsent().front().seq, static_cast<std::int64_t>(51 + cap / 10));
+    EXPECT_EQ(Service().EventLog().Unsent().back().name, "newest");
+    EXPECT_EQ(Service().EventLog().Dropped(), static_cast<std::int64_t>(50 + cap / 10));
+    EXPECT_EQ(log.CountContaining("1050 dropped in this run"), 1);
+    const auto& again = Restart().EventLog().Unsent();
+    EXPECT_EQ(again.size(), cap - cap / 10 + 1) << "what was dropped stays dropped";
+    EXPECT_EQ(again.front().seq, static_cast<std::int64_t>(51 + cap / 10));
+}
+
+TEST_F(AnalyticsServiceTest, NumbersAtTheirLimitAreRenumberedNotWrapped) {
+    struct Case {
+        const char* what;
+        std::string cursor;  // empty: none
+        std::string events;
+        std::size_t unsent;  // events offered after the restart, the new one included
+    };
+    const std::string maxSeq = "9223372036854775807";
+    const Case cases[] = {
+        {"the cursor at the limit", R"({"uploaded_through":)" + maxSeq + "}", "", 1},
+        {"an event at the limit", "", R"({"seq":)" + maxSeq + R"(,"id":"0123456789abcdef0123456789abcdef","ts":1,"name":"last","params":[]})" "\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.reset();
+        fs::remove_all(dir / "analytics");
+        fs::create_directories(dir / "analytics");
+        if (!c.cursor.empty()) std::ofstream(dir / "analytics" / "upload_cursor.json") << c.cursor;
+        std::ofstream(dir / "analytics" / "events.jsonl") << c.events;
+        world = std::make_unique<Engine::World>();
+        Service().LogEvent("next", {});
+        const auto& unsent = Service().EventLog().Unsent();
+        ASSERT_EQ(unsent.size(), c.unsent);
+        for (const auto& e : unsent) EXPECT_GT(e.seq, 0);
+        EXPECT_EQ(unsent.back().name, "next");
+        EXPECT_EQ(unsent.back().seq, static_cast<std::int64_t>(c.unsent));
+        EXPECT_EQ(Restart().EventLog().Unsent().size(), c.unsent) << "nothing is lost across the restart";
+        EXPECT_TRUE(log.ContainsFragment("[Analytics] Event numbers reached " + maxSeq));
+    }
+}
+
+TEST(AnalyticsAcknowledgement, OnlyAnAnswerThatCountsEveryEventAcknowledges) {
+    const std::pair<const char*, bool> cases[] = {
+        {R"({"accepted":3,"duplicates":0})", true},
+        {R"({"accepted":1,"duplicates":2})", true},
+        {R"({"accepted":2,"duplicates":0})", false},
+        {R"({"accepted":"3","duplicates":0})", false},
+        {R"({"accepted":-1,"duplicates":4})", false},
+        {R"({"ok":true})", false},
+        {"[]", false},
+        {"", false},
+        {"{\"accepted\":", false},
+        {"<html>captive portal</html>", false},
+        {"\xFF\xFE", false},
+    };
+    for (const auto& [body, acknowledges] : cases) EXPECT_EQ(AnalyticsUploader::Acknowledges(body, 3), acknowledges) << body;
+}
+
+TEST_F(AnalyticsServiceTest, AnUnreadableAcknowledgementIsRetriedNotTakenAsUploaded) {
+    for (const char* fault : {"badjson@/analytics/batch", "empty@/analytics/batch"}) {
+        SCOPED_TRACE(fault);
+        UseCollector({DevserverTest::MakeFault(fault)});
+        Restart().Uploader().SetFlushDelay(0ms);
+        Service().LogEvent("e", {});
+        ASSERT_TRUE(WebTest::PumpUntil(*world, [&] { return Service().Uploader().ConsecutiveFailures() == 1; }));
+        EXPECT_EQ(Service().EventLog().Unsent().size(), 1u) << "the event waits for a real acknowledgement";
+        EXPECT_TRUE(log.ContainsFragment("without an acknowledgement of them); retrying in 2 s"));
+        peer->Server().SetFaults({});
+        ASSERT_TRUE(WebTest::PumpUntil(*world, [&] { return Service().EventLog().Unsent().empty(); }));
+        EXPECT_EQ(Stored(), 1u);
+        world.reset();
+        peer.reset();
+    }
+}
+
+}  // namespace
+}  // namespace Platform::Packages

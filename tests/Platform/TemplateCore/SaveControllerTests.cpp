@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <functional>
+#include <limits>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -133,6 +137,95 @@ TEST_F(SaveControllerTest, ANameOfAnotherKindIsRefusedAndTheStoredValueKept) {
     EXPECT_EQ(FileJson()["objects"]["Level Number"]["value"], 5);
     EXPECT_EQ(FileJson()["objects"]["future"]["value"], 1);
     EXPECT_EQ(SaveController::GetSaveObject<SaveInt>("Level Number").Value, 5);
+}
+
+TEST_F(SaveControllerTest, ABalanceKeptAsAFloatIsRepairedOnceAndSavedAgain) {
+    struct Case {
+        const char* stored;
+        int repaired;
+    };
+    const Case cases[] = {
+        {R"({"type":"float","value":12.75})", 12},
+        {R"({"type":"double","value":-3.5})", -3},
+        {R"({"type":"float","value":1e12})", std::numeric_limits<int>::max()},
+        {R"({"type":"long","value":-9000000000})", std::numeric_limits<int>::min()},
+    };
+    for (const auto& [stored, repaired] : cases) {
+        SCOPED_TRACE(stored);
+        WriteText(dir / "save.json", std::string(R"({"format":1,"objects":{"Level Number":{"type":"int","value":7},"currency:0":)") + stored + "}}");
+        Restart();
+        LogCapture log;
+        SaveInt& coins = SaveController::GetSaveObject<SaveInt>("currency:0");
+        EXPECT_EQ(coins.Value, repaired);
+        EXPECT_EQ(log.CountContaining("[Save Controller]: \"currency:0\" was kept as "), 1);
+        EXPECT_EQ(log.CountContaining("will not be saved"), 0);
+        EXPECT_EQ(&coins, &SaveController::GetSaveObject<SaveInt>("currency:0"));
+        EXPECT_EQ(log.Entries().size(), 1u) << "one line, not one per lookup";
+
+        coins.Value = 40;  // coins earned after the repair
+        ASSERT_TRUE(SaveController::Save());
+        EXPECT_EQ(FileJson()["objects"]["currency:0"], nlohmann::json::parse(R"({"type":"int","value":40})"));
+        EXPECT_EQ(FileJson()["objects"]["Level Number"]["value"], 7);
+        Restart();
+        EXPECT_EQ(SaveController::GetSaveObject<SaveInt>("currency:0").Value, 40);
+    }
+}
+
+TEST_F(SaveControllerTest, AFileThatIsNotARegularFileIsSetAsideWithoutBlockingOrFillingMemory) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"a FIFO nobody writes", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is a FIFO, not a regular file"},
+        {"a link to /dev/zero", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, "is a device, not a regular file"},
+        {"a sparse 5 GB file",
+         [](const auto& p) {
+             WriteText(p, "{");
+             std::filesystem::resize_file(p, 5ull << 30);
+         },
+         "holds 5368709120 bytes, more than the 4194304 it may have"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir bad;
+        c.make(bad / "save.json");
+        SaveController::ResetForTests(bad.Path());
+        LogCapture log;
+        SaveController::Init(false, false, -1);
+        EXPECT_EQ(SaveController::GetSaveObject<SaveInt>("Level Number").Value, 0);
+        ASSERT_EQ(log.Entries().size(), 1u);
+        const std::string& line = log.Entries()[0].text;
+        EXPECT_EQ(line.rfind("[Save Controller]: " + (bad / "save.json").string() + " cannot be used (", 0), 0u) << line;
+        EXPECT_NE(line.find(c.problem), std::string::npos) << line;
+        EXPECT_NE(line.find("set aside as save.json.corrupt-"), std::string::npos) << line;
+        SaveController::GetSaveObject<SaveInt>("Level Number").Value = 3;
+        ASSERT_TRUE(SaveController::Save(true));
+        SaveController::ResetForTests(bad.Path());
+        EXPECT_EQ(SaveController::GetSaveObject<SaveInt>("Level Number").Value, 3) << "a new save takes its place";
+    }
+}
+
+TEST_F(SaveControllerTest, AFileSizeLimitFailsTheSaveAndKeepsThePreviousOne) {
+    SaveController::Init(false, false, -1);
+    SaveController::GetSaveObject<SaveInt>("Level Number").Value = 2;
+    ASSERT_TRUE(SaveController::Save(true));
+    const std::string before = ReadText(dir / "save.json");
+    SaveController::GetSaveObject<SaveString>("long").Value = std::string(8192, 'x');
+
+    LogCapture log;
+    bool written = true;
+    {
+        StoreTest::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Active());
+        written = SaveController::Save(true);
+    }
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(log.CountContaining("File too large"), 1);
+    EXPECT_EQ(ReadText(dir / "save.json"), before) << "the previous save is kept whole";
+    EXPECT_TRUE(dir.NamesContaining(".tmp-").empty()) << "no temporary file is left behind";
 }
 
 TEST_F(SaveControllerTest, ABadSaveIsSetAsideAndTheGameStartsFresh) {

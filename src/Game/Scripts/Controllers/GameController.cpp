@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -43,13 +44,18 @@ LevelsDatabase* GameController::GetLevelsDatabase() const { return levelsDatabas
 int GameController::CurrentLevelIndex() { return levelIndexSave ? levelIndexSave->Value : 0; }
 
 void GameController::SetCurrentLevelIndex(int value) {
-    if (levelIndexSave) levelIndexSave->Value = value;
+    if (levelIndexSave) levelIndexSave->Value = std::clamp(value, -MAX_LEVEL_INDEX, MAX_LEVEL_INDEX);
 }
 
 void GameController::Awake() {
     Platform::Engine::SingleInstance<GameController>::Take(this);
     SaveController::Init(false, false, -1);
     levelIndexSave = &SaveController::GetSaveObject<SaveInt>(LEVEL_NUMBER_SAVE);
+    if (const int stored = levelIndexSave->Value; stored > MAX_LEVEL_INDEX || stored < -MAX_LEVEL_INDEX) {
+        SetCurrentLevelIndex(stored);
+        Platform::Engine::Log::Warning("[GameController] The saved level number " + std::to_string(stored) + " is at the limit of its range; using " +
+                                       std::to_string(levelIndexSave->Value) + ".");
+    }
     CacheComponent(levelController);
     CacheComponent(currenciesController);
 }

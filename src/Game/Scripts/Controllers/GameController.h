@@ -2,6 +2,7 @@
 // behind the main menu and moves from level to level in answer to the pages.
 #pragma once
 
+#include <limits>
 #include <string>
 
 #include "Platform/Engine/Component.h"
@@ -29,6 +30,10 @@ public:
     // Editor-set.
     LevelsDatabase* levelsDatabase = nullptr;
     Platform::Engine::Handle<Platform::TemplateCore::UIController> uiController;
+
+    // The saved level number keeps counting past the list; it stays one short of the int's
+    // limits so that the level shown (index + 1) and the next and previous ones always exist.
+    static constexpr int MAX_LEVEL_INDEX = std::numeric_limits<int>::max() - 1;
 
     static GameController* Instance();
     LevelsDatabase* GetLevelsDatabase() const;

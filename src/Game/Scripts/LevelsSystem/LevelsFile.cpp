@@ -1,13 +1,10 @@
 #include "LevelsSystem/LevelsFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "Platform/Application/Paths.h"
 #include "Platform/Engine/Log.h"
+#include "Platform/Prefs/AtomicFile.h"
 
 namespace Kestrel::CoveRun {
 
@@ -256,18 +253,12 @@ LevelsFile::Result LevelsFile::Parse(std::string_view text, std::string_view fil
 }
 
 LevelsFile::Result LevelsFile::Load(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    const Platform::Prefs::ReadResult read = Platform::Prefs::AtomicFile::Read(path, MAX_FILE_BYTES);
     Result result;
-    if (!in) {
-        result.error = path.string() + ": cannot be read: " + std::strerror(errno);
+    if (!read.ok) {
+        result.error = path.string() + ": cannot be read: " + read.reason;
     } else {
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (in.bad()) {
-            result.error = path.string() + ": cannot be read";
-        } else {
-            result = Parse(text.str(), path.string());
-        }
+        result = Parse(read.content, path.string());
     }
     for (const auto& warning : result.warnings) Log::Warning(warning);
     if (!result.Ok()) Log::Error(result.error);

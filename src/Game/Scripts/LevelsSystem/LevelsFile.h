@@ -41,6 +41,9 @@ public:
     // Reads and checks the file; messages name it as `path` is written. Logs every warning
     // and, when the file is refused, the error. Never throws.
     static Result Load(const std::filesystem::path& path);
+    // A levels file is read only when it is a regular file of at most this size (a link to a
+    // device or a huge file is refused with a reason, not read into memory).
+    static constexpr std::size_t MAX_FILE_BYTES = 64u << 20;
     // The same for text already read; `fileName` names it in messages. Logs nothing.
     static Result Parse(std::string_view text, std::string_view fileName);
 

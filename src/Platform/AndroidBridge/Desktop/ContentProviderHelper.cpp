@@ -112,10 +112,16 @@ DesktopClass ContentProviderHelper::Definition() {
     m.push_back({"setLastPlayDate", {JavaType::String(), JavaType::Double(), Resolver()}, JavaType::Void(), [](DesktopObject*, const Args& a) {
                      RequireResolver(a[2]);
                      const std::string& bundle = RequireText(a[0], "currentGameBundle");
-                     return WithStore(HubStore::Access::WriteExisting, JavaValue::Void(), [&](HubStore& s) {
+                     bool written = false;
+                     WithStore(HubStore::Access::WriteExisting, JavaValue::Void(), [&](HubStore& s) {
                          s.SetLastPlayDate(bundle, a[1].number);
+                         written = true;
                          return JavaValue::Void();
                      });
+                     // A void call cannot answer false: with no hub to write to it raises, as a
+                     // content provider that is not installed does, and the caller reads a failure.
+                     if (!written) throw JavaException("java.lang.IllegalArgumentException", "Unknown URL: no hub app holds the play dates");
+                     return JavaValue::Void();
                  }});
     m.push_back({"isVPNEnabled", {JavaType::Object(DesktopAndroidClasses::kActivity)}, JavaType::Boolean(), [](DesktopObject*, const Args& a) {
                      if (!a[0].object) throw JavaException("java.lang.NullPointerException", "the activity is null");

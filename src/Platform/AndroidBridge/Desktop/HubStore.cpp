@@ -8,6 +8,7 @@
 
 #include "Platform/Application/Paths.h"
 #include "Platform/Database/SqlStatement.h"
+#include "Platform/Json/JsonRecord.h"
 
 namespace Platform::AndroidBridge::Desktop {
 
@@ -320,7 +321,7 @@ std::vector<HubStore::Game> HubStore::ParseGameList(std::string_view text) {
             game.lastPlayDate = date->get<double>();
             item.erase("lastPlayDate");
         }
-        if (item.dump().size() > kMaxTextBytes) throw HubStoreError(Kind::Invalid, where + " is too large");
+        if (Platform::Json::DumpCompact(item).size() > kMaxTextBytes) throw HubStoreError(Kind::Invalid, where + " is too large");
         game.record = std::move(item);
         games.push_back(std::move(game));
     }
@@ -336,7 +337,7 @@ void HubStore::ImportGames(const std::vector<Game>& games) {
         Statement(*this, "INSERT INTO games(position, bundle, record) VALUES (?1, ?2, ?3)")
             .Bind(1, static_cast<long long>(i))
             .Bind(2, games[i].bundle)
-            .Bind(3, games[i].record.dump())
+            .Bind(3, Platform::Json::DumpCompact(games[i].record))
             .Run();
         if (games[i].lastPlayDate) {
             Statement(*this, "INSERT INTO play_dates(bundle, last_play_date) VALUES (?1, ?2) "
@@ -372,7 +373,7 @@ std::string HubStore::GamesJson() {
         if (g.lastPlayDate) g.record["lastPlayDate"] = *g.lastPlayDate;
         list.push_back(std::move(g.record));
     }
-    return list.dump();
+    return Platform::Json::DumpCompact(list);
 }
 
 void HubStore::SetLastPlayDate(const std::string& bundle, double unixSeconds) {
@@ -485,7 +486,7 @@ void HubStore::RegisterApp(const std::string& package, const std::vector<std::st
     Transaction t(*this);
     Statement(*this, "INSERT INTO apps(package, argv) VALUES (?1, ?2) ON CONFLICT(package) DO UPDATE SET argv = excluded.argv")
         .Bind(1, package)
-        .Bind(2, list.dump())
+        .Bind(2, Platform::Json::DumpCompact(list))
         .Run();
     t.Commit();
 }
@@ -537,7 +538,7 @@ void HubStore::RecordAction(const Action& action) {
     Statement(*this, "INSERT INTO actions(at, package, extras) VALUES (?1, ?2, ?3)")
         .Bind(1, action.at)
         .Bind(2, action.package)
-        .Bind(3, action.extras.dump())
+        .Bind(3, Platform::Json::DumpCompact(action.extras))
         .Run();
     t.Commit();
 }
