@@ -45,14 +45,13 @@ std::string Script(std::vector<Step> steps) {
 }
 
 // One level of the open-water fixture: tap to play at `start`, a straight route up the middle
-// (through the second level's coin), the level complete page left by its backdrop, and the
-// interstitial that may follow closed as soon as it shows.
+// (through the second level's coin) and the level complete page left by its backdrop. These runs
+// have no remote configuration, so no interstitial follows.
 void PlayLevel(std::vector<Step>& steps, double start, double swimmerX) {
     steps.push_back({start, "\"click\":\"TapToPlayButton\""});
     const std::string x1 = std::to_string(swimmerX * 0.4), x2 = std::to_string(swimmerX * 0.8), x3 = std::to_string(swimmerX);
     steps.push_back({start + 1, "\"drag\":[[0,-6],[" + x1 + ",-4],[" + x2 + ",-2],[" + x3 + ",0.5]],\"duration\":1.0,\"space\":\"world\""});
     steps.push_back({start + 10, "\"tap\":[270,80]"});
-    for (int k = 0; k < 3; ++k) steps.push_back({start + 14.5 + 1.5 * k, "\"click\":\"AdCloseButton\""});
 }
 
 class DevServerPlayTest : public ::testing::Test {
