@@ -141,6 +141,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 } else {
                     o.width = w;
                     o.height = h;
+                    o.sizeGiven = true;
                 }
             }
         } else if (a == "--screenshot") {

@@ -72,6 +72,7 @@ void GameApp::InstallQuitSignalHandlers() {
 }
 
 bool GameApp::QuitSignalReceived() { return g_quitSignal.load() != 0; }
+int GameApp::QuitSignal() { return g_quitSignal.load(); }
 void GameApp::ClearQuitSignalForTests() { g_quitSignal.store(0); }
 
 GameApp::GameApp(Options options) : options_(std::move(options)) {}

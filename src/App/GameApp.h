@@ -47,6 +47,8 @@ public:
     // while that is under way ends the process at once.
     static void InstallQuitSignalHandlers();
     static bool QuitSignalReceived();
+    // The signal (SIGINT or SIGTERM) that asked to quit, 0 for none.
+    static int QuitSignal();
     static void ClearQuitSignalForTests();
 
     // Milliseconds of work from Start until the main menu took input (or so far): Start itself

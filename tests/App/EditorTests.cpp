@@ -10,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <SDL.h>
 
 #include "App/CommandLine.h"
 #include "App/Editor/EditorScene.h"
@@ -454,36 +453,34 @@ TEST(LevelCheckRunner, TheVerdictSurvivesTheTripThroughTheChild) {
 }
 
 TEST(EditorWindow, TheWindowsKeysBecomeTheEditorsShortcuts) {
+    using W = Platform::Application::Window;
     struct Case {
-        SDL_Keycode sym;
-        Uint16 mod;
+        W::Key windowKey;
+        W::Modifiers modifiers;
         Key key;
-        bool ctrl, shift;
     };
     const Case cases[] = {
-        {SDLK_s, KMOD_LCTRL, Key::S, true, false},       {SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, Key::Z, true, true},
-        {SDLK_r, KMOD_RSHIFT, Key::R, false, true},      {SDLK_KP_PLUS, KMOD_NONE, Key::Plus, false, false},
-        {SDLK_EQUALS, KMOD_NONE, Key::Plus, false, false}, {SDLK_BACKSPACE, KMOD_NONE, Key::Delete, false, false},
-        {SDLK_PAGEDOWN, KMOD_NONE, Key::PageDown, false, false}, {SDLK_UP, KMOD_RCTRL, Key::Up, true, false},
-        {SDLK_3, KMOD_NONE, Key::Digit3, false, false},
+        {W::Key::S, {.ctrl = true}, Key::S},           {W::Key::Z, {.shift = true, .ctrl = true}, Key::Z},
+        {W::Key::R, {.shift = true}, Key::R},          {W::Key::Plus, {}, Key::Plus},
+        {W::Key::Equals, {}, Key::Plus},               {W::Key::Backspace, {}, Key::Delete},
+        {W::Key::PageDown, {}, Key::PageDown},         {W::Key::Up, {.ctrl = true}, Key::Up},
+        {W::Key::Digit3, {}, Key::Digit3},
     };
     for (const Case& c : cases) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = c.sym;
-        e.key.keysym.mod = c.mod;
+        W::Event e{W::Event::Kind::KeyDown, {}};
+        e.key = c.windowKey;
+        e.modifiers = c.modifiers;
         const auto press = EditorWindow::KeyFrom(e);
-        ASSERT_TRUE(press) << c.sym;
-        EXPECT_EQ(press->key, c.key) << c.sym;
-        EXPECT_EQ(press->ctrl, c.ctrl) << c.sym;
-        EXPECT_EQ(press->shift, c.shift) << c.sym;
+        ASSERT_TRUE(press) << static_cast<int>(c.windowKey);
+        EXPECT_EQ(press->key, c.key) << static_cast<int>(c.windowKey);
+        EXPECT_EQ(press->ctrl, c.modifiers.ctrl) << static_cast<int>(c.windowKey);
+        EXPECT_EQ(press->shift, c.modifiers.shift) << static_cast<int>(c.windowKey);
     }
-    SDL_Event other{};
-    other.type = SDL_KEYDOWN;
-    other.key.keysym.sym = SDLK_F7;
+    W::Event other{W::Event::Kind::KeyDown, {}};
+    other.key = W::Key::F7;
     EXPECT_FALSE(EditorWindow::KeyFrom(other));
-    other.type = SDL_KEYUP;
-    other.key.keysym.sym = SDLK_s;
+    other.kind = W::Event::Kind::KeyUp;
+    other.key = W::Key::S;
     EXPECT_FALSE(EditorWindow::KeyFrom(other));
 }
 

@@ -1,8 +1,5 @@
 #include "App/Editor/EditorWindow.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +10,10 @@
 #include "App/Editor/LevelFileSession.h"
 #include "App/SimulationScene.h"
 #include "App/UiBuilder.h"
+#include "App/WindowLoop.h"
 #include "LevelsSystem/LevelsFile.h"
 #include "Platform/Application/Display.h"
+#include "Platform/Application/Paths.h"
 #include "Platform/Application/Window.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Log.h"
@@ -33,30 +32,8 @@ using Platform::Engine::Log;
 
 namespace {
 
-constexpr float MAX_FRAME_SECONDS = 0.1f;
 // How long the play-test's result stays on screen before the editor comes back.
 constexpr float RESULT_SECONDS = 1.6f;
-
-// Key presses arrive through an event watch: the window's own event loop reads (and drops)
-// every event the game does not use, keys among them.
-int CollectKeys(void* userdata, SDL_Event* event) {
-    if (event->type == SDL_KEYDOWN) static_cast<std::vector<SDL_Event>*>(userdata)->push_back(*event);
-    return 0;
-}
-
-bool SavePicture(SDL_Renderer* renderer, const Display::Area& viewport, const std::string& file) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, viewport.width, viewport.height, 32, SDL_PIXELFORMAT_RGBA32);
-    bool saved = false;
-    if (surface) {
-        SDL_RenderSetViewport(renderer, nullptr);
-        const SDL_Rect area{viewport.x, viewport.y, viewport.width, viewport.height};
-        saved = SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0 &&
-                IMG_SavePNG(surface, file.c_str()) == 0;
-        SDL_FreeSurface(surface);
-    }
-    if (saved) Log::Info("Screenshot written to " + file);
-    return saved;
-}
 
 // The game playing the level being edited, with a line on top that says how to get back.
 struct PlayTest {
@@ -95,41 +72,22 @@ struct PlayTest {
 
 }  // namespace
 
-std::optional<KeyPress> EditorWindow::KeyFrom(const SDL_Event& event) {
-    if (event.type != SDL_KEYDOWN) return std::nullopt;
-    const SDL_Keycode k = event.key.keysym.sym;
-    const Uint16 mod = event.key.keysym.mod;
-    KeyPress press{Key::Escape, (mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0};
-    switch (k) {
-        case SDLK_0: case SDLK_KP_0: press.key = Key::Digit0; break;
-        case SDLK_1: case SDLK_KP_1: press.key = Key::Digit1; break;
-        case SDLK_2: case SDLK_KP_2: press.key = Key::Digit2; break;
-        case SDLK_3: case SDLK_KP_3: press.key = Key::Digit3; break;
-        case SDLK_4: case SDLK_KP_4: press.key = Key::Digit4; break;
-        case SDLK_5: case SDLK_KP_5: press.key = Key::Digit5; break;
-        case SDLK_DELETE: case SDLK_BACKSPACE: press.key = Key::Delete; break;
-        case SDLK_ESCAPE: press.key = Key::Escape; break;
-        case SDLK_r: press.key = Key::R; break;
-        case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: press.key = Key::Plus; break;
-        case SDLK_MINUS: case SDLK_KP_MINUS: press.key = Key::Minus; break;
-        case SDLK_w: press.key = Key::W; break;
-        case SDLK_t: press.key = Key::T; break;
-        case SDLK_l: press.key = Key::L; break;
-        case SDLK_i: press.key = Key::I; break;
-        case SDLK_s: press.key = Key::S; break;
-        case SDLK_LEFTBRACKET: press.key = Key::BracketLeft; break;
-        case SDLK_RIGHTBRACKET: press.key = Key::BracketRight; break;
-        case SDLK_z: press.key = Key::Z; break;
-        case SDLK_y: press.key = Key::Y; break;
-        case SDLK_p: press.key = Key::P; break;
-        case SDLK_n: press.key = Key::N; break;
-        case SDLK_PAGEUP: press.key = Key::PageUp; break;
-        case SDLK_PAGEDOWN: press.key = Key::PageDown; break;
-        case SDLK_UP: press.key = Key::Up; break;
-        case SDLK_DOWN: press.key = Key::Down; break;
-        default: return std::nullopt;
+std::optional<KeyPress> EditorWindow::KeyFrom(const Window::Event& event) {
+    if (event.kind != Window::Event::Kind::KeyDown) return std::nullopt;
+    using W = Window::Key;
+    static constexpr std::pair<W, Key> KEYS[] = {
+        {W::Digit0, Key::Digit0}, {W::Digit1, Key::Digit1}, {W::Digit2, Key::Digit2}, {W::Digit3, Key::Digit3},
+        {W::Digit4, Key::Digit4}, {W::Digit5, Key::Digit5}, {W::Delete, Key::Delete}, {W::Backspace, Key::Delete},
+        {W::Escape, Key::Escape}, {W::R, Key::R}, {W::Plus, Key::Plus}, {W::Equals, Key::Plus},
+        {W::Minus, Key::Minus}, {W::W, Key::W}, {W::T, Key::T}, {W::L, Key::L},
+        {W::I, Key::I}, {W::S, Key::S}, {W::BracketLeft, Key::BracketLeft}, {W::BracketRight, Key::BracketRight},
+        {W::Z, Key::Z}, {W::Y, Key::Y}, {W::P, Key::P}, {W::N, Key::N},
+        {W::PageUp, Key::PageUp}, {W::PageDown, Key::PageDown}, {W::Up, Key::Up}, {W::Down, Key::Down},
+    };
+    for (const auto& [windowKey, key] : KEYS) {
+        if (windowKey == event.key) return KeyPress{key, event.modifiers.shift, event.modifiers.ctrl};
     }
-    return press;
+    return std::nullopt;
 }
 
 int EditorWindow::Run(const Options& options) {
@@ -140,129 +98,91 @@ int EditorWindow::Run(const Options& options) {
         return 1;
     }
 
-    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "coverun: SDL cannot start (%s)\n", SDL_GetError());
-        return 1;
-    }
-    Window::Options windowOptions;
-    windowOptions.title = "CoveRun level editor";
-    windowOptions.width = options.width;
-    windowOptions.height = options.height;
-    const char* software = std::getenv("COVERUN_SOFTWARE_RENDERER");
-    windowOptions.software = software && *software && std::string(software) != "0";
+    // The placement is read and kept in the player's data directory as it is now (a play-test
+    // runs with a data directory of its own).
+    if (!options.dataDir.empty()) Platform::Application::Paths::SetDataDir(options.dataDir);
+    const std::filesystem::path placement = WindowLoop::PlacementFile("editor-window");
     std::string error;
-    std::unique_ptr<Window> window = Window::Open(windowOptions, error);
+    std::unique_ptr<Window> window = Window::Open(
+        WindowLoop::WindowOptions("CoveRun level editor", options.width, options.height, options.sizeGiven, placement), error);
     if (!window) {
         std::fprintf(stderr, "coverun: cannot open a window for the level editor: %s.\n", error.c_str());
-        SDL_Quit();
         return 1;
     }
 
-    std::vector<SDL_Event> keys;
-    SDL_AddEventWatch(CollectKeys, &keys);
-    {
-        EditorOptions editorOptions;
-        editorOptions.width = std::max(window->Viewport().width, 1);
-        editorOptions.height = std::max(window->Viewport().height, 1);
-        EditorScene editor(std::move(*opened.session), options.level.value_or(0), editorOptions);
-        Platform::Render::RenderSystem editorRender(editor.World(), window->Renderer());
-        editor.World().AddSystem(&editorRender);
-        std::unique_ptr<PlayTest> play;
-        std::unique_ptr<Platform::Render::RenderSystem> playRender;
+    EditorOptions editorOptions;
+    editorOptions.width = std::max(window->Viewport().width, 1);
+    editorOptions.height = std::max(window->Viewport().height, 1);
+    EditorScene editor(std::move(*opened.session), options.level.value_or(0), editorOptions);
+    Platform::Render::RenderSystem editorRender(editor.World(), *window);
+    editor.World().AddSystem(&editorRender);
+    std::unique_ptr<PlayTest> play;
+    std::unique_ptr<Platform::Render::RenderSystem> playRender;
+    const auto endPlayTest = [&] {
+        play->scene.world.RemoveSystem(playRender.get());
+        playRender.reset();
+        play.reset();
+    };
 
-        const double limit = options.seconds ? *options.seconds : 1e18;
-        double elapsed = 0.0;
-        bool screenshotDone = options.screenshot.empty();
-        const double screenshotAt = options.screenshotAt >= 0 ? options.screenshotAt : 2.0;
-        Uint64 last = SDL_GetPerformanceCounter();
-        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-        bool running = true;
-        while (running) {
-            keys.clear();
-            for (const Window::Event& e : window->PollEvents()) {
-                using K = Window::Event::Kind;
-                switch (e.kind) {
-                    case K::Quit: running = false; break;
-                    case K::PointerDown: Input::QueueDown(e.position); break;
-                    case K::PointerMove: Input::QueueMove(e.position); break;
-                    case K::PointerUp: Input::QueueUp(e.position); break;
-                    default: break;
-                }
-            }
-            if (!running) break;
-            const Display::Area viewport = window->Viewport();
-            editor.SetViewport(viewport.width, viewport.height);
-            editorRender.SetViewport({viewport.x, viewport.y, viewport.width, viewport.height});
+    const double limit = options.seconds ? *options.seconds : 1e18;
+    bool screenshotDone = options.screenshot.empty();
+    const double screenshotAt = options.screenshotAt >= 0 ? options.screenshotAt : 2.0;
+    std::vector<KeyPress> keys;  // this frame's, in order
 
-            const Uint64 now = SDL_GetPerformanceCounter();
-            const float dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / frequency), 0.0f, MAX_FRAME_SECONDS);
-            last = now;
-            elapsed += dt;
-            SDL_RenderSetViewport(window->Renderer(), nullptr);
-            SDL_SetRenderDrawColor(window->Renderer(), 6, 32, 58, 255);
-            SDL_RenderClear(window->Renderer());
-
-            if (play) {
-                bool leave = false;
-                for (const SDL_Event& k : keys) {
-                    if (const auto press = KeyFrom(k); press && press->key == Key::Escape) leave = true;
-                }
-                play->scene.camera->SetScreenSize({static_cast<float>(viewport.width), static_cast<float>(viewport.height)});
-                playRender->SetViewport({viewport.x, viewport.y, viewport.width, viewport.height});
-                play->scene.Step(1, dt);
-                std::string outcome = play->Outcome();
-                if (!outcome.empty() && play->resultShownAt < 0) {
-                    play->resultShownAt = elapsed;
-                    play->banner->text = "Play-test " + outcome + ". Back to the editor...";
-                }
-                if (play->resultShownAt >= 0 && elapsed - play->resultShownAt >= RESULT_SECONDS) leave = true;
-                if (leave) {
-                    if (outcome.empty()) outcome = "stopped";
-                    play->scene.world.RemoveSystem(playRender.get());
-                    playRender.reset();
-                    play.reset();
-                    Input::Reset();
-                    editor.PlayTestEnded(outcome + ". The layout is as you left it.");
-                }
-            } else {
-                for (const SDL_Event& k : keys) {
-                    if (const auto press = KeyFrom(k)) editor.OnKey(*press);
-                }
-                editor.Frame(dt);
-                if (auto level = editor.TakePlayTestRequest()) {
-                    play = std::make_unique<PlayTest>(*level, viewport.width, viewport.height);
-                    playRender = std::make_unique<Platform::Render::RenderSystem>(play->scene.world, window->Renderer());
-                    playRender->SetViewport({viewport.x, viewport.y, viewport.width, viewport.height});
-                    play->scene.world.AddSystem(playRender.get());
-                }
-            }
-            if (!screenshotDone && elapsed >= screenshotAt) {
-                screenshotDone = true;
-                if (!SavePicture(window->Renderer(), viewport, options.screenshot)) {
-                    Platform::Render::OffscreenRenderer::Screenshot(play ? play->scene.world : editor.World(), viewport.width,
-                                                                    viewport.height, options.screenshot);
-                }
-            }
-            SDL_RenderPresent(window->Renderer());
-            if (elapsed >= limit) running = false;
-
-            const double period = 1.0 / std::max(Display::RefreshRate(), 1);
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-            if (!window->HasVsync() || spent < period * 0.5) {
-                if (spent < period) SDL_Delay(static_cast<Uint32>((period - spent) * 1000.0));
-            }
-        }
+    WindowLoop::Hooks hooks;
+    hooks.event = [&](const Window::Event& e) {
+        if (const auto press = KeyFrom(e)) keys.push_back(*press);
+    };
+    // The window's close button and SIGINT/SIGTERM end the editor.
+    hooks.closeRequested = [] { return true; };
+    hooks.quitSignal = [](int) { return true; };
+    hooks.frame = [&](const WindowLoop::Frame& f) {
+        const Display::Area& viewport = f.viewport;
+        editor.SetViewport(viewport.width, viewport.height);
+        editorRender.SetViewport(viewport);
         if (play) {
-            play->scene.world.RemoveSystem(playRender.get());
-            playRender.reset();
-            play.reset();
+            bool leave = false;
+            for (const KeyPress& k : keys) leave = leave || k.key == Key::Escape;
+            play->scene.camera->SetScreenSize({static_cast<float>(viewport.width), static_cast<float>(viewport.height)});
+            playRender->SetViewport(viewport);
+            play->scene.Step(1, f.seconds);
+            std::string outcome = play->Outcome();
+            if (!outcome.empty() && play->resultShownAt < 0) {
+                play->resultShownAt = f.elapsed;
+                play->banner->text = "Play-test " + outcome + ". Back to the editor...";
+            }
+            if (play->resultShownAt >= 0 && f.elapsed - play->resultShownAt >= RESULT_SECONDS) leave = true;
+            if (leave) {
+                if (outcome.empty()) outcome = "stopped";
+                endPlayTest();
+                Input::Reset();
+                editor.PlayTestEnded(outcome + ". The layout is as you left it.");
+            }
+        } else {
+            for (const KeyPress& k : keys) editor.OnKey(k);
+            editor.Frame(f.seconds);
+            if (auto level = editor.TakePlayTestRequest()) {
+                play = std::make_unique<PlayTest>(*level, viewport.width, viewport.height);
+                playRender = std::make_unique<Platform::Render::RenderSystem>(play->scene.world, *window);
+                playRender->SetViewport(viewport);
+                play->scene.world.AddSystem(playRender.get());
+            }
         }
-        editor.World().RemoveSystem(&editorRender);
-        if (editor.Dirty()) std::fprintf(stderr, "coverun: the level editor closed with unsaved changes (not written)\n");
-    }
-    SDL_DelEventWatch(CollectKeys, &keys);
-    window.reset();
-    SDL_Quit();
+        keys.clear();
+        if (!screenshotDone && f.elapsed >= screenshotAt) {
+            screenshotDone = true;
+            if (!window->SavePicture(options.screenshot)) {
+                Platform::Render::OffscreenRenderer::Screenshot(play ? play->scene.world : editor.World(), viewport.width,
+                                                                viewport.height, options.screenshot);
+            }
+        }
+        return f.elapsed < limit;
+    };
+    WindowLoop::Run(*window, hooks, {placement});
+
+    if (play) endPlayTest();
+    editor.World().RemoveSystem(&editorRender);
+    if (editor.Dirty()) std::fprintf(stderr, "coverun: the level editor closed with unsaved changes (not written)\n");
     return 0;
 }
 

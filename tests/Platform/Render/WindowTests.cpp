@@ -3,10 +3,13 @@
 // tests are skipped, and DisplayTests checks the no-display path.
 #include "Platform/Application/Window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "Platform/Application/WindowNative.h"
 
 namespace Platform::Application {
 namespace {
@@ -116,7 +119,7 @@ TEST_F(WindowTest, LosingFocusLetsGoOfAHeldPointer) {
     SDL_Event focus{};
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    focus.window.windowID = SDL_GetWindowID(window->Handle());
+    focus.window.windowID = SDL_GetWindowID(WindowNative::Handle(*window));
     SDL_PushEvent(&focus);
     const auto all = window->PollEvents();
     std::vector<Kind> kinds;
