@@ -371,9 +371,7 @@ void Window::Native::PointerFrom(Window& w, const SDL_Event& e, std::vector<Even
         }
         case SDL_MOUSEWHEEL: {
             if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
-            int mx = 0, my = 0;
-            SDL_GetMouseState(&mx, &my);
-            const Vector2 p = w.WindowToViewport(static_cast<float>(mx), static_cast<float>(my));
+            const Vector2 p = w.WindowToViewport(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY));
             if (!w.InViewport(p)) return;
             float steps = static_cast<float>(e.wheel.y);
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
