@@ -13,6 +13,7 @@
 #include "App/JournalOutput.h"
 #include "App/ScriptPlayer.h"
 #include "App/WindowLoop.h"
+#include "Platform/Application/LibraryLogs.h"
 #include "Platform/Application/Paths.h"
 #include "Platform/Application/Window.h"
 #include "Platform/Engine/Journal.h"
@@ -121,6 +122,9 @@ private:
 }  // namespace
 
 int WindowDriver::Run(const Options& options) {
+    // The libraries' own messages (a machine without a sound card makes ALSA print a screenful)
+    // go to the log file, not the player's terminal.
+    Platform::Application::LibraryLogs::RouteToDebugLog();
     if (options.editor) return Editor::EditorWindow::Run(options);
     // The window remembers its placement in the player's data directory.
     if (!options.dataDir.empty()) Platform::Application::Paths::SetDataDir(options.dataDir);

@@ -25,6 +25,7 @@ LogState& State() {
 
 const char* ToString(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug: return "debug";
         case LogLevel::Info: return "info";
         case LogLevel::Warning: return "warning";
         case LogLevel::Error: return "error";
@@ -37,7 +38,7 @@ void Log::Write(LogLevel level, std::string_view text) {
     std::vector<Listener> listeners;
     {
         std::lock_guard lock(s.mutex);
-        if (s.toStderr && s.stderrDepth == 0 && level >= s.stderrLevel) {
+        if (s.toStderr && s.stderrDepth == 0 && level >= s.stderrLevel && level != LogLevel::Debug) {
             std::fprintf(stderr, "[%s] %.*s\n", ToString(level), static_cast<int>(text.size()), text.data());
         }
         if (s.file.is_open()) {

@@ -1,5 +1,6 @@
 // The debug log: three levels, every line to stderr and to the run's log file, and to any
-// number of listeners (the headless journal, tests capturing exact texts).
+// number of listeners (the headless journal, tests capturing exact texts). A fourth, debug, is
+// for what the libraries underneath say (SDL, ALSA): file and listeners only, never stderr.
 #pragma once
 
 #include <filesystem>
@@ -10,7 +11,7 @@
 
 namespace Platform::Engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 const char* ToString(LogLevel level);
 
@@ -18,6 +19,7 @@ class Log {
 public:
     using Listener = std::function<void(LogLevel, std::string_view)>;
 
+    static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
@@ -31,7 +33,8 @@ public:
     static bool SetFile(const std::filesystem::path& path);
     // Whether lines go to stderr (on by default; tests and the headless journal switch it off).
     static void SetStderr(bool enabled);
-    // Lines below this level are not written to stderr (they still reach file and listeners).
+    // Lines below this level are not written to stderr (they still reach file and listeners);
+    // debug lines never are.
     static void SetStderrLevel(LogLevel minimum);
 };
 
