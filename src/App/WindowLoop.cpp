@@ -7,6 +7,7 @@
 
 #include "App/GameApp.h"
 #include "Platform/Application/FramePacer.h"
+#include "Platform/Application/LibraryLogs.h"
 #include "Platform/Application/Paths.h"
 #include "Platform/Application/WindowPlacement.h"
 #include "Platform/Engine/Input.h"
@@ -78,6 +79,7 @@ FrameStats WindowLoop::Run(Window& window, const Hooks& hooks, const Settings& s
             if (hooks.event) hooks.event(e);
         }
         if (!running) break;
+        Platform::Application::LibraryLogs::Flush();
         if (const int signal = GameApp::QuitSignal(); signal != 0 && !signalSeen && hooks.quitSignal) {
             signalSeen = true;
             if (hooks.quitSignal(signal)) running = false;

@@ -4,6 +4,8 @@
 // and says so in one line of its own.
 #pragma once
 
+#include <cstddef>
+
 namespace Platform::Application {
 
 class LibraryLogs {
@@ -13,6 +15,12 @@ public:
     static void RouteToDebugLog();
     // Whether ALSA's messages could be routed (libasound is loaded in this process).
     static bool AlsaRouted();
+    // Messages that came from another thread (the audio thread) wait here, so the log's
+    // listeners hear them on the main thread; the frame loop calls this once a frame.
+    static void Flush();
+
+    // Messages kept back from other threads between two flushes, at most; later ones are counted.
+    static constexpr std::size_t MAX_WAITING = 64;
 };
 
 }  // namespace Platform::Application

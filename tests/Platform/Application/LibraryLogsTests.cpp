@@ -5,6 +5,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "Platform/Engine/Log.h"
 
 namespace Platform::Application {
@@ -45,6 +48,22 @@ TEST(LibraryLogsTest, SdlAndAlsaMessagesGoToTheDebugLogNotTheTerminal) {
         EXPECT_TRUE(HasDebugLine(log, "coverun_no_such_device")) << "ALSA's complaint is in the log";
         EXPECT_EQ(terminal.find("ALSA lib"), std::string::npos) << terminal;
     }
+}
+
+TEST(LibraryLogsTest, AnotherThreadsMessagesReachTheLogOnTheMainThread) {
+    LibraryLogs::RouteToDebugLog();
+    std::vector<std::thread::id> heardOn;
+    Engine::LogCapture log;
+    const int listener = Engine::Log::AddListener([&heardOn](LogLevel, std::string_view) { heardOn.push_back(std::this_thread::get_id()); });
+    std::thread([] {
+        for (std::size_t i = 0; i < LibraryLogs::MAX_WAITING + 5; ++i) SDL_Log("from the audio thread %zu", i);
+    }).join();
+    EXPECT_TRUE(heardOn.empty()) << "nothing reaches the listeners off the main thread";
+    LibraryLogs::Flush();
+    Engine::Log::RemoveListener(listener);
+    EXPECT_TRUE(HasDebugLine(log, "from the audio thread 0"));
+    EXPECT_TRUE(HasDebugLine(log, "5 more lines from other threads left out"));
+    for (const auto& id : heardOn) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 }  // namespace
