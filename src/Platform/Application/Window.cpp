@@ -237,8 +237,6 @@ Window::Placement Window::CurrentPlacement() const {
     return p;
 }
 
-std::vector<Window::Placement> Window::UsableDisplayAreas() const { return UsableDisplays(); }
-
 void Window::InhibitScreenSaver(bool on) {
     if (on) SDL_DisableScreenSaver();
     else SDL_EnableScreenSaver();

@@ -120,8 +120,6 @@ public:
     bool IsHidden() const;
     // Where the window is now (what the next start restores).
     Placement CurrentPlacement() const;
-    // The usable area of every display (without panels and docks), in screen points.
-    std::vector<Placement> UsableDisplayAreas() const;
     void SetTitle(const std::string& title);
 
     // Starts a frame's picture: the bars around the viewport in the window's background colour,
