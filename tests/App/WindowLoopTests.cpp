@@ -3,7 +3,6 @@
 // game's sleep timeout and remembers the window's placement. Needs a display (xvfb-run in CI).
 #include "App/WindowLoop.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -39,11 +38,7 @@ protected:
         if (!dir.empty()) std::filesystem::remove_all(dir);
         Display::SetSleepTimeout(Display::SYSTEM_SETTING);
     }
-    static void PushClose() {
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-    }
+    void PushClose() { window->Inject(Window::Event(Window::Event::Kind::Quit)); }
 
     std::unique_ptr<Window> window;
     std::filesystem::path dir;
@@ -94,10 +89,7 @@ TEST_F(WindowLoopTest, AQuitSignalReachesItsHookOnceAndTheEventsReachTheirs) {
     hooks.frame = [&](const WindowLoop::Frame&) {
         if (++frames == 2) {
             std::raise(SIGTERM);
-            SDL_Event lost{};
-            lost.type = SDL_WINDOWEVENT;
-            lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-            SDL_PushEvent(&lost);
+            window->Inject(Window::Event(Window::Event::Kind::FocusLost));
         }
         return frames < 5;
     };
@@ -114,11 +106,9 @@ TEST_F(WindowLoopTest, TheScreenStaysOnByTheGamesSleepTimeout) {
     Display::SetSleepTimeout(Display::NEVER_SLEEP);
     WindowLoop::Run(*window, hooks);
     EXPECT_TRUE(window->ScreenSaverInhibited());
-    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
     Display::SetSleepTimeout(Display::SYSTEM_SETTING);
     WindowLoop::Run(*window, hooks);
     EXPECT_FALSE(window->ScreenSaverInhibited());
-    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
 }
 
 }  // namespace

@@ -466,6 +466,8 @@ std::vector<Window::Event> Window::PollEvents() {
             }
         }
     }
+    out.insert(out.end(), std::make_move_iterator(injected_.begin()), std::make_move_iterator(injected_.end()));
+    injected_.clear();
     return out;
 }
 

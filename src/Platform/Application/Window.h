@@ -111,6 +111,9 @@ public:
 
     // Reads every pending event. Sizes are refreshed before the events are returned.
     std::vector<Event> PollEvents();
+    // Adds an event to the next PollEvents, after the system's own: automation (and the tests)
+    // drive the window's loop with it as the desktop would.
+    void Inject(Event event) { injected_.push_back(std::move(event)); }
     // Window points (mouse) and normalised window coordinates (touch) to viewport pixels.
     Engine::Vector2 WindowToViewport(float x, float y) const;
     Engine::Vector2 TouchToViewport(float nx, float ny) const;
@@ -153,6 +156,7 @@ private:
     int aspectW_ = 9, aspectH_ = 16;
     int outputW_ = 0, outputH_ = 0;
     Display::Area viewport_;
+    std::vector<Event> injected_;
 };
 
 }  // namespace Platform::Application

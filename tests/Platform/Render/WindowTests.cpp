@@ -200,5 +200,22 @@ TEST_F(WindowTest, KeysTextTheWheelAndTheOtherButtonsArriveAsTheWindowsOwnEvents
     EXPECT_TRUE(sawWheel);
 }
 
+TEST_F(WindowTest, TheScreenSaverIsHeldOffOnlyWhileAsked) {
+    window->InhibitScreenSaver(true);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    window->InhibitScreenSaver(false);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+}
+
+TEST_F(WindowTest, InjectedEventsComeAfterTheSystemsOwnInOrder) {
+    Mouse(SDL_MOUSEMOTION, static_cast<int>(window->Viewport().x / (window->OutputWidth() / 700.0f)) + 20, 100);
+    window->Inject(Window::Event(Kind::FocusLost));
+    window->Inject(Window::Event(Kind::Quit));
+    std::vector<Kind> kinds;
+    for (const auto& e : window->PollEvents()) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::PointerMove, Kind::FocusLost, Kind::Quit}));
+    EXPECT_TRUE(window->PollEvents().empty()) << "each is given once";
+}
+
 }  // namespace
 }  // namespace Platform::Application
