@@ -7,10 +7,10 @@
 
 #include "App/FrameStats.h"
 #include "App/GameScene.h"
+#include "App/HeadlessScreenshots.h"
 #include "App/JournalOutput.h"
 #include "App/ResourceCounts.h"
 #include "App/ScriptPlayer.h"
-#include "App/HeadlessScreenshots.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
