@@ -379,7 +379,7 @@ TEST_F(PacingRunTest, ARevenueDropPausesInterstitialsAndTheAlertPromotesTheGameO
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find(kPromoted), std::string::npos) << out;
     Platform::AndroidBridge::Desktop::HubStore store(dir / "hub.sqlite3", Platform::AndroidBridge::Desktop::HubStore::Access::Read,
-                                                     Platform::AndroidBridge::Desktop::HubStore::TOOL_BUSY_TIMEOUT);
+                                                     Platform::AndroidBridge::Desktop::HubStore::kToolBusyTimeout);
     const auto fire = store.LastFire();
     ASSERT_TRUE(fire);
     EXPECT_EQ(fire->bundle, kPromoted);

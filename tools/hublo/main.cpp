@@ -138,12 +138,12 @@ fs::path SelfPath() {
     return ec ? fs::path() : p;
 }
 
-HubStore OpenForWrite() { return HubStore(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::TOOL_BUSY_TIMEOUT); }
+HubStore OpenForWrite() { return HubStore(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::kToolBusyTimeout); }
 
 // Reading commands do not create a store that is not there.
 std::optional<HubStore> OpenForRead() {
     try {
-        return std::optional<HubStore>(std::in_place, HubStore::DefaultPath(), HubStore::Access::Read, HubStore::TOOL_BUSY_TIMEOUT);
+        return std::optional<HubStore>(std::in_place, HubStore::DefaultPath(), HubStore::Access::Read, HubStore::kToolBusyTimeout);
     } catch (const HubStoreError& e) {
         if (e.GetKind() == HubStoreError::Kind::Missing) return std::nullopt;
         throw;

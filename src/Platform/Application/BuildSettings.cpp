@@ -12,11 +12,11 @@
 namespace Platform::Application {
 
 namespace {
-constexpr const char* KNOWN_KEYS[] = {
+constexpr const char* kKnownKeys[] = {
     "package_identifier", "ad_unit_interstitial_id", "ad_unit_banner_id", "ad_unit_rewarded_id", "hub_backend_url",
     "ad_reward_url", "api_token", "client_public_key", "server_public_key", "measurement_endpoint", "firebase_app_id",
     "api_secret", "remote_config_url", "analytics_collector_url", "ca_file", "ads_sdk_settings"};
-constexpr std::size_t MAX_FILE_BYTES = 1 << 20;  // a settings file is a few kilobytes
+constexpr std::size_t kMaxFileBytes = 1 << 20;  // a settings file is a few kilobytes
 
 std::string EnvName(std::string_view key) {
     std::string name = "COVERUN_SETTING_";
@@ -40,7 +40,7 @@ std::map<std::string, std::string, std::less<>>& BuildSettings::Values() {
 }
 
 bool BuildSettings::ApplyObject(const std::string& text, const std::string& source) {
-    if (text.size() > MAX_FILE_BYTES) {
+    if (text.size() > kMaxFileBytes) {
         Engine::Log::Error("[Settings] " + source + " is too large to be a settings file; it was ignored");
         return false;
     }
@@ -57,7 +57,7 @@ bool BuildSettings::ApplyObject(const std::string& text, const std::string& sour
             continue;
         }
         bool known = false;
-        for (const char* k : KNOWN_KEYS) known = known || key == k;
+        for (const char* k : kKnownKeys) known = known || key == k;
         if (!known) Engine::Log::Warning("[Settings] " + source + ": unknown setting \"" + key + "\"");
         Values()[key] = value.get<std::string>();
     }
@@ -66,7 +66,7 @@ bool BuildSettings::ApplyObject(const std::string& text, const std::string& sour
 
 void BuildSettings::Load() {
     Values().clear();
-    for (const char* k : KNOWN_KEYS) Values()[k] = "";
+    for (const char* k : kKnownKeys) Values()[k] = "";
     const auto file = Paths::AssetsDir() / "build_settings.json";
     std::string text;
     if (!ReadFile(file, text)) {
@@ -77,7 +77,7 @@ void BuildSettings::Load() {
 }
 
 void BuildSettings::ApplyEnvironment() {
-    for (const char* k : KNOWN_KEYS) {
+    for (const char* k : kKnownKeys) {
         if (const char* env = std::getenv(EnvName(k).c_str())) Values()[k] = env;
     }
 }

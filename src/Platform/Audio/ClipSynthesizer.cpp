@@ -13,9 +13,9 @@ namespace Platform::Audio {
 
 namespace {
 
-constexpr double TWO_PI = 6.283185307179586;
-constexpr float PEAK = 0.8f;               // headroom so several clips can overlap in the mixer
-constexpr double EDGE_FADE_SECONDS = 0.002;  // removes clicks at both ends
+constexpr double kTwoPi = 6.283185307179586;
+constexpr float kPeak = 0.8f;               // headroom so several clips can overlap in the mixer
+constexpr double kEdgeFadeSeconds = 0.002;  // removes clicks at both ends
 
 enum class Wave { Sine, Triangle, Bell, Noise };
 
@@ -91,7 +91,7 @@ double Waveform(Wave wave, double phase, std::uint32_t& noise) {
     switch (wave) {
         case Wave::Sine: return std::sin(phase);
         case Wave::Triangle: {
-            const double p = phase / TWO_PI - std::floor(phase / TWO_PI);
+            const double p = phase / kTwoPi - std::floor(phase / kTwoPi);
             // Softened with a little sine so it sounds like a mallet rather than a buzzer.
             return 0.7 * (1.0 - 4.0 * std::fabs(p - 0.5)) + 0.3 * std::sin(phase);
         }
@@ -113,12 +113,12 @@ void Render(const Voice& v, std::vector<double>& mix, int sampleRate) {
         const double t = static_cast<double>(i) / rate;
         const double progress = t / v.length;
         double hz = v.fromHz * std::pow(v.toHz / std::max(v.fromHz, 1e-9), progress);
-        if (v.vibratoDepth > 0.0) hz *= 1.0 + v.vibratoDepth * std::sin(TWO_PI * v.vibratoHz * t);
+        if (v.vibratoDepth > 0.0) hz *= 1.0 + v.vibratoDepth * std::sin(kTwoPi * v.vibratoHz * t);
         const double attack = v.attack > 0.0 ? std::min(1.0, t / v.attack) : 1.0;
         const double envelope = attack * std::pow(1.0 - progress, v.decayPower);
         mix[first + i] += v.amplitude * envelope * Waveform(v.wave, phase, noise);
-        phase += TWO_PI * hz / rate;
-        if (phase > TWO_PI) phase -= TWO_PI;
+        phase += kTwoPi * hz / rate;
+        if (phase > kTwoPi) phase -= kTwoPi;
     }
 }
 
@@ -132,7 +132,7 @@ const std::vector<std::string>& ClipSynthesizer::Names() {
 std::optional<AudioClip> ClipSynthesizer::Make(std::string_view name, int sampleRate) {
     const std::vector<Voice> voices = Recipe(name);
     if (voices.empty()) return std::nullopt;
-    if (sampleRate <= 0) sampleRate = AudioClip::DEFAULT_SAMPLE_RATE;
+    if (sampleRate <= 0) sampleRate = AudioClip::kDefaultSampleRate;
 
     double seconds = 0.0;
     for (const Voice& v : voices) seconds = std::max(seconds, v.start + v.length);
@@ -141,8 +141,8 @@ std::optional<AudioClip> ClipSynthesizer::Make(std::string_view name, int sample
 
     double peak = 0.0;
     for (double s : mix) peak = std::max(peak, std::fabs(s));
-    const double gain = peak > 0.0 ? PEAK / peak : 0.0;
-    const auto fade = static_cast<std::size_t>(EDGE_FADE_SECONDS * sampleRate);
+    const double gain = peak > 0.0 ? kPeak / peak : 0.0;
+    const auto fade = static_cast<std::size_t>(kEdgeFadeSeconds * sampleRate);
     std::vector<float> samples(mix.size());
     for (std::size_t i = 0; i < mix.size(); ++i) {
         double edge = 1.0;

@@ -20,7 +20,7 @@ public:
 
     // The clip of that name at `sampleRate` samples per second, or none for an unknown name.
     // Peaks are kept at 0.8 and both ends fade, so clips start and stop without a click.
-    static std::optional<AudioClip> Make(std::string_view name, int sampleRate = AudioClip::DEFAULT_SAMPLE_RATE);
+    static std::optional<AudioClip> Make(std::string_view name, int sampleRate = AudioClip::kDefaultSampleRate);
 };
 
 }  // namespace Platform::Audio

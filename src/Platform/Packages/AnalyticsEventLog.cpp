@@ -20,11 +20,11 @@ namespace {
 
 std::string RandomHex32() {
     static std::random_device device;
-    static constexpr char HEX[] = "0123456789abcdef";
+    static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     for (int i = 0; i < 4; ++i) {
         std::uint32_t v = device();
-        for (int k = 0; k < 8; ++k, v >>= 4) out += HEX[v & 15];
+        for (int k = 0; k < 8; ++k, v >>= 4) out += kHex[v & 15];
     }
     return out;
 }
@@ -171,7 +171,7 @@ std::string AnalyticsEventLog::MarkUploaded(std::int64_t seq) {
         unsent_.pop_front();
         ++acknowledgedLines_;
     }
-    if (acknowledgedLines_ >= COMPACT_AFTER) {
+    if (acknowledgedLines_ >= kCompactAfter) {
         if (std::string e = Compact(); !e.empty()) Log::Warning("[Analytics] Cannot compact the event file: " + e);
     }
     return {};

@@ -35,7 +35,7 @@ struct AnalyticsStoredEvent {
 class AnalyticsEventLog {
 public:
     // Once this many acknowledged events sit in the file, it is rewritten without them.
-    static constexpr std::size_t COMPACT_AFTER = 2000;
+    static constexpr std::size_t kCompactAfter = 2000;
 
     explicit AnalyticsEventLog(std::filesystem::path directory);
     ~AnalyticsEventLog();

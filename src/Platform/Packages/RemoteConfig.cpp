@@ -20,8 +20,8 @@ using Engine::Log;
 
 namespace {
 
-constexpr const char* LOG = "[Remote Config] ";
-constexpr std::size_t MAX_STATE_BYTES = 4 * RemoteConfig::MAX_DOCUMENT_BYTES;
+constexpr const char* kLog = "[Remote Config] ";
+constexpr std::size_t kMaxStateBytes = 4 * RemoteConfig::kMaxDocumentBytes;
 
 // For log lines: no user:password@ and no query.
 std::string DescribeAddress(const std::string& address) {
@@ -116,15 +116,15 @@ void RemoteConfig::SetDefaults(Values defaults) {
 
 bool RemoteConfig::LoadDefaults(const std::filesystem::path& file) {
     defaultsLoaded_ = true;
-    const RemoteConfigResponse read = RemoteConfigFileTransport::Read(file.string(), MAX_DOCUMENT_BYTES);
+    const RemoteConfigResponse read = RemoteConfigFileTransport::Read(file.string(), kMaxDocumentBytes);
     if (read.outcome != RemoteConfigResponse::Outcome::Ok) {
-        Log::Warning(std::string(LOG) + "No shipped defaults: " + read.error);
+        Log::Warning(std::string(kLog) + "No shipped defaults: " + read.error);
         return false;
     }
     std::string error;
     std::optional<Values> values = RemoteConfigDocument::Parse(read.body, error);
     if (!values) {
-        Log::Error(std::string(LOG) + "The shipped defaults " + file.string() + " were refused: " + error);
+        Log::Error(std::string(kLog) + "The shipped defaults " + file.string() + " were refused: " + error);
         return false;
     }
     defaults_ = std::move(*values);
@@ -195,9 +195,9 @@ void RemoteConfig::SaveState() const {
     doc["lastSuccessfulFetchTime"] = info_.lastSuccessfulFetchTime;
     doc["throttledEndTime"] = info_.throttledEndTime;
     const std::string text = doc.dump();
-    if (text.size() > MAX_STATE_BYTES) return;
+    if (text.size() > kMaxStateBytes) return;
     if (const Prefs::FileResult r = Prefs::AtomicFile::Write(stateFile_, text); !r) {
-        Log::Error(std::string(LOG) + "Cannot keep the activated configuration: " + r.error);
+        Log::Error(std::string(kLog) + "Cannot keep the activated configuration: " + r.error);
     }
 }
 
@@ -238,7 +238,7 @@ void RemoteConfig::FetchAsync(std::int64_t cacheExpirationSeconds, FetchCallback
     // The worker parses too, so a large document costs the main thread nothing.
     std::weak_ptr<Inbox> inbox = inbox_;
     const std::string address = address_;
-    TransportFor(address)->Fetch(address, MAX_DOCUMENT_BYTES, [inbox, address](RemoteConfigResponse response) {
+    TransportFor(address)->Fetch(address, kMaxDocumentBytes, [inbox, address](RemoteConfigResponse response) {
         Completed c;
         c.address = address;
         c.error = std::move(response.error);
@@ -256,7 +256,7 @@ void RemoteConfig::FetchAsync(std::int64_t cacheExpirationSeconds, FetchCallback
             }
             case RemoteConfigResponse::Outcome::Throttled:
                 c.kind = Completed::Kind::Throttled;
-                c.retryAfter = response.retryAfterSeconds > 0 ? response.retryAfterSeconds : DEFAULT_THROTTLE_SECONDS;
+                c.retryAfter = response.retryAfterSeconds > 0 ? response.retryAfterSeconds : kDefaultThrottleSeconds;
                 break;
             case RemoteConfigResponse::Outcome::Failed: c.kind = Completed::Kind::Failed; break;
         }
@@ -281,26 +281,26 @@ void RemoteConfig::Complete(Completed c) {
     RemoteConfigFetchStatus status = RemoteConfigFetchStatus::Failure;
     switch (c.kind) {
         case Kind::Fetched:
-            Log::Info(std::string(LOG) + "Fetched " + std::to_string(c.values.size()) + " values from " + where);
+            Log::Info(std::string(kLog) + "Fetched " + std::to_string(c.values.size()) + " values from " + where);
             fetched_ = std::move(c.values);
             status = RemoteConfigFetchStatus::Success;
             info_.lastSuccessfulFetchTime = now;
             break;
         case Kind::Cached: status = RemoteConfigFetchStatus::Success; break;
-        case Kind::Failed: Log::Warning(std::string(LOG) + "The fetch from " + where + " failed: " + c.error + "; the current values stay"); break;
+        case Kind::Failed: Log::Warning(std::string(kLog) + "The fetch from " + where + " failed: " + c.error + "; the current values stay"); break;
         case Kind::Refused:
-            Log::Warning(std::string(LOG) + "The document from " + where + " was refused: " + c.error + "; the current values stay");
+            Log::Warning(std::string(kLog) + "The document from " + where + " was refused: " + c.error + "; the current values stay");
             break;
         case Kind::Throttled:
-            Log::Warning(std::string(LOG) + "The server throttled the fetch from " + where + "; the next fetch waits " + std::to_string(c.retryAfter) + " s");
+            Log::Warning(std::string(kLog) + "The server throttled the fetch from " + where + "; the next fetch waits " + std::to_string(c.retryAfter) + " s");
             info_.throttledEndTime = now + c.retryAfter;
             status = RemoteConfigFetchStatus::Throttled;
             break;
         case Kind::ThrottledLocally:
-            Log::Info(std::string(LOG) + "Fetch skipped: throttled for " + std::to_string(c.retryAfter) + " more seconds");
+            Log::Info(std::string(kLog) + "Fetch skipped: throttled for " + std::to_string(c.retryAfter) + " more seconds");
             status = RemoteConfigFetchStatus::Throttled;
             break;
-        case Kind::NoAddress: Log::Info(std::string(LOG) + "No remote_config_url is set; the shipped defaults apply"); break;
+        case Kind::NoAddress: Log::Info(std::string(kLog) + "No remote_config_url is set; the shipped defaults apply"); break;
     }
     if (c.kind != Kind::Cached && c.kind != Kind::ThrottledLocally) {
         info_.lastFetchStatus = status;

@@ -43,8 +43,8 @@ public:
     using Values = std::map<std::string, std::string, std::less<>>;
     using FetchCallback = std::function<void(RemoteConfigFetchStatus)>;
 
-    static constexpr std::size_t MAX_DOCUMENT_BYTES = 1 << 20;  // the real documents are a few kilobytes
-    static constexpr std::int64_t DEFAULT_THROTTLE_SECONDS = 60;  // when a 429 gives no Retry-After
+    static constexpr std::size_t kMaxDocumentBytes = 1 << 20;  // the real documents are a few kilobytes
+    static constexpr std::int64_t kDefaultThrottleSeconds = 60;  // when a 429 gives no Retry-After
 
     // The game's service: state in Paths::DataDir()/remote_config_state.json, defaults from
     // Paths::AssetsDir()/remote_config.json, address from the build setting "remote_config_url",

@@ -10,14 +10,14 @@ namespace Platform::Web {
 
 class Redactor {
 public:
-    static constexpr std::string_view MASK = "(secret)";
+    static constexpr std::string_view kMask = "(secret)";
 
     // "https://host:port/path?firebase_app_id=1%3A2&api_secret=(secret)". Query keys that name
     // a secret ("secret", "token", "password", "key", "auth", "sig" anywhere in the key) keep
     // the key and lose the value; user:password@ is dropped. Then Text() runs over the result.
     static std::string Address(std::string_view url);
 
-    // `text` with every occurrence of a secret build setting replaced by MASK.
+    // `text` with every occurrence of a secret build setting replaced by kMask.
     static std::string Text(std::string_view text);
 };
 

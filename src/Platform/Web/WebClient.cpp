@@ -36,7 +36,7 @@ std::string Printable(std::string_view text, std::size_t maxLength = 200) {
     return out;
 }
 
-// Picture bytes taken in the current poll of this thread's client (see TEXTURE_BYTES_PER_POLL).
+// Picture bytes taken in the current poll of this thread's client (see kTextureBytesPerPoll).
 thread_local std::size_t t_textureBytesThisPoll = 0;
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
@@ -50,7 +50,7 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
     }
     if (t->wantTexture) {
         // libcurl keeps a refused chunk and hands it over again once the transfer is unpaused.
-        if (t_textureBytesThisPoll > 0 && t_textureBytesThisPoll + bytes > WebClient::TEXTURE_BYTES_PER_POLL) {
+        if (t_textureBytesThisPoll > 0 && t_textureBytesThisPoll + bytes > WebClient::kTextureBytesPerPoll) {
             t->paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
@@ -166,7 +166,7 @@ void WebClient::Start(const std::shared_ptr<WebTransfer>& transfer) {
     // libcurl keeps the list by pointer; it lives in the handle's private slot until release.
     headerLists_.emplace_back(&t, headers);
 
-    // Handed to libcurl at the next poll, a few per frame (see MAX_STARTS_PER_POLL).
+    // Handed to libcurl at the next poll, a few per frame (see kMaxStartsPerPoll).
     active_.push_back(transfer);
     queued_.push_back(transfer);
 }
@@ -222,7 +222,7 @@ void WebClient::Poll() {
     if (!decoding_.empty()) FinishDecoded();
     if (active_.empty()) return;
     std::size_t started = 0;
-    while (!queued_.empty() && started < MAX_STARTS_PER_POLL) {
+    while (!queued_.empty() && started < kMaxStartsPerPoll) {
         std::shared_ptr<WebTransfer> t = queued_.front();
         queued_.erase(queued_.begin());
         if (curl_multi_add_handle(Multi(multi_), Easy(*t)) != CURLM_OK) {

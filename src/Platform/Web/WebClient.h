@@ -29,10 +29,10 @@ class WebClient : public Engine::WorldSystem {
 public:
     // Opening a connection costs tens of microseconds of system calls; a burst of requests
     // started in one frame is handed to libcurl this many per frame so that frame stays short.
-    static constexpr std::size_t MAX_STARTS_PER_POLL = 8;
+    static constexpr std::size_t kMaxStartsPerPoll = 8;
     // Pictures' answers are read at most this much per poll (all of them together): ten large
     // icons arriving at once spread their reading over a few frames instead of one long one.
-    static constexpr std::size_t TEXTURE_BYTES_PER_POLL = 256u << 10;
+    static constexpr std::size_t kTextureBytesPerPoll = 256u << 10;
 
     WebClient();
     // Registers with `world` and is polled at the start of each of its frames.

@@ -84,11 +84,11 @@ void WebRequest::SetMaxResponseBytes(std::size_t bytes) {
 }
 
 void WebRequest::SetMaxTextureSide(int pixels) {
-    if (transfer_ && !transfer_->sent) transfer_->maxTextureSide = std::clamp(pixels, 1, Texture2D::MAX_SIDE);
+    if (transfer_ && !transfer_->sent) transfer_->maxTextureSide = std::clamp(pixels, 1, Texture2D::kMaxSide);
 }
 
 void WebRequest::SetFitTextureSide(int pixels) {
-    if (transfer_ && !transfer_->sent) transfer_->fitTextureSide = std::clamp(pixels, 0, Texture2D::MAX_SIDE);
+    if (transfer_ && !transfer_->sent) transfer_->fitTextureSide = std::clamp(pixels, 0, Texture2D::kMaxSide);
 }
 
 WebRequest::Operation WebRequest::SendWebRequest() {

@@ -216,10 +216,10 @@ TEST_F(AnalyticsServiceTest, FailedUploadsAreRetriedAndRefusedOnesDropped) {
 TEST_F(AnalyticsServiceTest, TheFileIsCompactedOnceAcknowledgedEventsPileUp) {
     UseCollector();
     Service().Uploader().SetFlushDelay(0ms);
-    const int n = static_cast<int>(AnalyticsEventLog::COMPACT_AFTER) + 10;
+    const int n = static_cast<int>(AnalyticsEventLog::kCompactAfter) + 10;
     for (int i = 0; i < n; ++i) Service().LogEvent("e", {{"i", i}});
     ASSERT_TRUE(WebTest::PumpUntil(*world, [&] { return Service().EventLog().Unsent().empty(); }, 60s));
-    EXPECT_LT(Lines(dir / "analytics" / "events.jsonl").size(), AnalyticsEventLog::COMPACT_AFTER);
+    EXPECT_LT(Lines(dir / "analytics" / "events.jsonl").size(), AnalyticsEventLog::kCompactAfter);
     Restart().LogEvent("next", {});
     EXPECT_EQ(Service().EventLog().Unsent().back().seq, n + 1) << "numbering goes on after compaction";
 }

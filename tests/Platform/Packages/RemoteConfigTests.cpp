@@ -72,7 +72,7 @@ TEST_F(RemoteConfigTest, BadDocumentsFailTheFetchWithOneLineAndKeepTheValues) {
     Fetch();
     service->Activate();
 
-    const std::string huge = "{\"ad_setup\":\"" + std::string(RemoteConfig::MAX_DOCUMENT_BYTES, 'x') + "\"}";
+    const std::string huge = "{\"ad_setup\":\"" + std::string(RemoteConfig::kMaxDocumentBytes, 'x') + "\"}";
     for (const std::string& bad : {std::string("not json"), std::string("[1,2]"), std::string("\"text\""), huge, std::string("{\"a\":")}) {
         StoreTest::WriteText(dir / "bad.json", bad);
         service->SetAddress((dir / "bad.json").string());
@@ -139,7 +139,7 @@ TEST_F(RemoteConfigTest, HttpFetchesHonourStatusThrottlingAndCacheExpiry) {
 TEST_F(RemoteConfigTest, ABodyBeyondTheCapIsCutOffWhileItArrives) {
     RemoteConfigTesting::Server server;
     service->SetAddress(server.Address());
-    server.Answer(200, "{\"ad_setup\":\"" + std::string(RemoteConfig::MAX_DOCUMENT_BYTES + 10, 'y') + "\"}");
+    server.Answer(200, "{\"ad_setup\":\"" + std::string(RemoteConfig::kMaxDocumentBytes + 10, 'y') + "\"}");
     Engine::LogCapture log;
     EXPECT_EQ(Fetch(), Status::Failure);
     EXPECT_EQ(log.CountContaining("larger than"), 1);

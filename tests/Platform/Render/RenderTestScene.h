@@ -54,7 +54,7 @@ public:
     }
     ~RenderTestScene() {
         Engine::Input::Reset();
-        UI::Canvas::SetViewportSize(UI::Canvas::REFERENCE_WIDTH, UI::Canvas::REFERENCE_HEIGHT);
+        UI::Canvas::SetViewportSize(UI::Canvas::kReferenceWidth, UI::Canvas::kReferenceHeight);
     }
     RenderTestScene(const RenderTestScene&) = delete;
     RenderTestScene& operator=(const RenderTestScene&) = delete;

@@ -57,7 +57,7 @@ public:
         Engine::Journal::SetSink({});
         Engine::Input::Reset();
         SafeArea::Reset();
-        Canvas::SetViewportSize(Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT);
+        Canvas::SetViewportSize(Canvas::kReferenceWidth, Canvas::kReferenceHeight);
     }
     UITestScene(const UITestScene&) = delete;
     UITestScene& operator=(const UITestScene&) = delete;

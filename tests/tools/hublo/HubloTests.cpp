@@ -48,7 +48,7 @@ TEST_F(HubloTest, SignInImportAndFireAreWhatTheGameReads) {
     EXPECT_NE(imported.out.find("Imported 2 games"), std::string::npos);
     ASSERT_EQ(Hublo({"fire", "set", "com.ferrox.jellylink", "--until", "4000000000"}).status, 0);
 
-    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::GAME_BUSY_TIMEOUT);
+    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::kGameBusyTimeout);
     EXPECT_EQ(store.GetIdentity()->userId, "u-123");
     EXPECT_EQ(store.GetIdentity()->refCode, "REF-9");
     EXPECT_EQ(store.CurrentGameOnFire(1'800'000'000), "com.ferrox.jellylink");
@@ -93,7 +93,7 @@ TEST_F(HubloTest, BadInputIsRefusedWithAReasonAndTheStoreIsUntouched) {
         EXPECT_EQ(r.status, c.status) << c.args[0] << " " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
-    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::GAME_BUSY_TIMEOUT);
+    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::kGameBusyTimeout);
     ASSERT_EQ(store.Games().size(), 1u);
     EXPECT_EQ(store.Games()[0].bundle, "com.g.a");
     EXPECT_FALSE(store.LastFire());
@@ -139,7 +139,7 @@ TEST_F(HubloTest, LaunchStartsTheRegisteredArgvAndTheHubRecordsItsAction) {
     const auto hub = Hublo({"launch", "com.ferrox.hublo", "--extra", "action=TapJoy"});
     EXPECT_EQ(hub.status, 0);
     EXPECT_NE(hub.out.find("action = TapJoy"), std::string::npos) << hub.out;
-    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::GAME_BUSY_TIMEOUT);
+    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::kGameBusyTimeout);
     ASSERT_EQ(store.Actions().size(), 1u);
     EXPECT_EQ(store.Actions()[0].extras["action"], "TapJoy");
 

@@ -47,7 +47,7 @@ template <class Work>
 JavaValue WithStore(HubStore::Access access, JavaValue absent, Work work) {
     try {
         if (access == HubStore::Access::Read) return work(HubStoreReader::Get());
-        HubStore store(HubStore::DefaultPath(), access, HubStore::GAME_BUSY_TIMEOUT);
+        HubStore store(HubStore::DefaultPath(), access, HubStore::kGameBusyTimeout);
         return work(store);
     } catch (const HubStoreError& e) {
         HubStoreReader::Drop();
@@ -56,7 +56,7 @@ JavaValue WithStore(HubStore::Access access, JavaValue absent, Work work) {
     }
 }
 
-JavaType Resolver() { return JavaType::Object(DesktopAndroidClasses::CONTENT_RESOLVER); }
+JavaType Resolver() { return JavaType::Object(DesktopAndroidClasses::kContentResolver); }
 
 DesktopMethod TextQuery(const char* name, std::function<Text(HubStore&)> query) {
     return {name, {Resolver()}, JavaType::String(), [query](DesktopObject*, const Args& a) {
@@ -76,7 +76,7 @@ double ContentProviderHelper::Now() {
 }
 
 DesktopClass ContentProviderHelper::Definition() {
-    DesktopClass c{CLASS_NAME, {}, {}};
+    DesktopClass c{kClassName, {}, {}};
     auto& m = c.staticMethods;
 
     m.push_back(TextQuery("getUserId", [](HubStore& s) -> Text {
@@ -117,7 +117,7 @@ DesktopClass ContentProviderHelper::Definition() {
                          return JavaValue::Void();
                      });
                  }});
-    m.push_back({"isVPNEnabled", {JavaType::Object(DesktopAndroidClasses::ACTIVITY)}, JavaType::Boolean(), [](DesktopObject*, const Args& a) {
+    m.push_back({"isVPNEnabled", {JavaType::Object(DesktopAndroidClasses::kActivity)}, JavaType::Boolean(), [](DesktopObject*, const Args& a) {
                      if (!a[0].object) throw JavaException("java.lang.NullPointerException", "the activity is null");
                      return JavaValue::Of(VpnDetector::IsVpnUp());
                  }});
