@@ -1,3 +1,7 @@
+// The direct raster's triangle path on one thread (set-up, edge walk, span fill), with the kinds of
+// triangles a frame sends it: colour gradients, one-colour alpha ramps (the shapes' edges),
+// see-through and solid fills. CPU time per pass of 12,000 triangles over a 540x960 surface.
+//
 // Offscreen frames of the real game at 540x960 with the software renderer (what a headless
 // screenshot costs, and the floor for a machine without a GPU):
 //   - a loaded level waiting under the main menu, and a level with a route being sailed, each
@@ -30,6 +34,7 @@
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Render/OffscreenRenderer.h"
 #include "Platform/Render/RenderSystem.h"
+#include "Platform/Render/SoftwareRaster.h"
 #include "Platform/Render/TrailRenderer.h"
 
 namespace {
@@ -340,5 +345,43 @@ BENCHMARK(BM_RenderBusyLevelAllTriangles)->Unit(benchmark::kMillisecond)->Iterat
 // raster, for comparison (no target).
 void BM_RenderBusyLevelSdlGeometry(benchmark::State& state) { BusyFrames(state, false); }
 BENCHMARK(BM_RenderBusyLevelSdlGeometry)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+}  // namespace
+
+namespace {
+
+void BM_RenderRasterTriangles(benchmark::State& state) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> x(-10.0f, 550.0f), y(-10.0f, 970.0f), size(2.0f, 40.0f);
+    const auto colour = [&random](Uint8 alpha) {
+        return SDL_Color{static_cast<Uint8>(random() & 255), static_cast<Uint8>(random() & 255), static_cast<Uint8>(random() & 255), alpha};
+    };
+    for (int t = 0; t < 12000; ++t) {
+        const float cx = x(random), cy = y(random), r = size(random);
+        const SDL_FPoint p[3] = {{cx, cy - r}, {cx + r * 0.9f, cy + r * 0.6f}, {cx - r * 0.8f, cy + r * 0.5f}};
+        SDL_Color c[3];
+        switch (t % 4) {
+            case 0: c[0] = colour(255), c[1] = colour(200), c[2] = colour(120); break;  // gradient
+            case 1: c[0] = c[1] = c[2] = colour(255), c[2].a = 0; break;                 // edge ramp
+            case 2: c[0] = c[1] = c[2] = colour(140); break;                             // see-through
+            default: c[0] = c[1] = c[2] = colour(255); break;                            // solid
+        }
+        for (int i = 0; i < 3; ++i) {
+            indices.push_back(static_cast<int>(vertices.size()));
+            vertices.push_back({p[i], c[i], {0, 0}});
+        }
+    }
+    Platform::Render::SoftwareRaster raster(1);
+    for (auto _ : state) {
+        raster.Triangles(surface, vertices.data(), indices.data(), indices.size(), true, SDL_Rect{0, 0, 540, 960});
+        benchmark::DoNotOptimize(surface->pixels);
+    }
+    state.counters["triangles"] = static_cast<double>(indices.size() / 3);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_RenderRasterTriangles)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->MinTime(2.0);
 
 }  // namespace

@@ -44,7 +44,9 @@ Options:
   --reset                remove the player's save, preferences and analytics queue (in
                          --data-dir when given) after asking; the hub's data stays
   --yes                  ... without asking (for scripts)
-  --size WxH             window (or headless viewport) size in pixels, default 540x960
+  --size WxH             window (or headless viewport) size in pixels; headless default
+                         540x960, a window's default is the largest 9:16 window that fits
+                         the screen, then the size and place it was left at
   --data-dir DIR         keep the player's files (save, preferences, hub store, analytics
                          queue, log) in DIR instead of $XDG_DATA_HOME/coverun
   --settings FILE        overlay these build settings (JSON) over data/build_settings.json
@@ -58,7 +60,8 @@ Options:
 
 Headless mode (automation and QA):
   --headless             run without window or audio on a fixed 1/60 s step, as fast as
-                         the machine allows
+                         the machine allows; without --seconds or a script that quits, it
+                         runs until stopped (Ctrl-C or SIGTERM saves and ends it)
   --seconds N            stop after N seconds of game time
   --script FILE          JSON lines of input, each with a time "t" in seconds:
                            {"t":3.0,"tap":[x,y]}            press and release
@@ -143,6 +146,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 } else {
                     o.width = w;
                     o.height = h;
+                    o.sizeGiven = true;
                 }
             }
         } else if (a == "--screenshot") {

@@ -24,6 +24,7 @@ struct Options {
     std::string levels;                  // levels file instead of data/levels.json
     std::optional<int> level;            // start at this level index
     int width = 540, height = 960;       // window / viewport pixels
+    bool sizeGiven = false;              // --size was given (else a window fits the display)
     std::string screenshot;
     double screenshotAt = -1;            // game seconds; <0 = at the end of the run
 };

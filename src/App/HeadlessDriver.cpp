@@ -5,10 +5,10 @@
 
 #include "App/FrameStats.h"
 #include "App/GameScene.h"
+#include "App/HeadlessScreenshots.h"
 #include "App/JournalOutput.h"
 #include "App/ResourceCounts.h"
 #include "App/ScriptPlayer.h"
-#include "App/WindowDriver.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
@@ -21,7 +21,7 @@ using Platform::Engine::Journal;
 using Platform::Engine::Log;
 
 HeadlessDriver::ScreenshotFn& Screenshooter() {
-    static HeadlessDriver::ScreenshotFn fn;
+    static HeadlessDriver::ScreenshotFn fn = TakeHeadlessScreenshot;
     return fn;
 }
 
@@ -43,7 +43,6 @@ void HeadlessDriver::StepAutopilot(GameApp& app) {
 }
 
 int HeadlessDriver::Run(const Options& options) {
-    InstallHeadlessScreenshots();
     JournalOutput journal;
     if (!journal.Open(options.journal)) return 1;
     GameApp app(options);

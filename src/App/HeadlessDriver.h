@@ -14,7 +14,8 @@ class HeadlessDriver {
 public:
     static constexpr float FRAME_SECONDS = 1.0f / 60.0f;
 
-    // Takes a screenshot of the current frame into `file`; set by the renderer when present.
+    // Takes a screenshot of the current frame into `file`; the offscreen renderer's
+    // (TakeHeadlessScreenshot) unless replaced.
     using ScreenshotFn = std::function<bool(GameApp&, const std::string& file)>;
     static void SetScreenshotFunction(ScreenshotFn fn);
 

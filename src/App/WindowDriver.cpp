@@ -1,23 +1,21 @@
 #include "App/WindowDriver.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "App/FrameStats.h"
 #include "App/Editor/EditorWindow.h"
+#include "App/FrameStats.h"
 #include "App/GameApp.h"
 #include "App/HeadlessDriver.h"
 #include "App/JournalOutput.h"
 #include "App/ScriptPlayer.h"
-#include "Platform/Application/Display.h"
+#include "App/WindowLoop.h"
+#include "Platform/Application/LibraryLogs.h"
+#include "Platform/Application/Paths.h"
 #include "Platform/Application/Window.h"
-#include "Platform/Engine/Input.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
@@ -31,24 +29,10 @@ namespace App {
 
 using Platform::Application::Display;
 using Platform::Application::Window;
-using Platform::Engine::Input;
 using Platform::Engine::Log;
 using Platform::Engine::Vector2;
 
 namespace {
-
-// The window's area outside the game's viewport, in the current draw colour.
-void FillBars(SDL_Renderer* renderer, const Display::Area& v) {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    const SDL_Rect bars[4] = {{0, 0, w, v.y},
-                              {0, v.y + v.height, w, h - (v.y + v.height)},
-                              {0, v.y, v.x, v.height},
-                              {v.x + v.width, v.y, w - (v.x + v.width), v.height}};
-    for (const SDL_Rect& r : bars) {
-        if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer, &r);
-    }
-}
 
 // The game sees its viewport as its screen: the interface and the camera lay out in it.
 void ApplyViewport(const Display::Area& viewport) {
@@ -60,60 +44,100 @@ void ApplyViewport(const Display::Area& viewport) {
     }
 }
 
-bool TakeScreenshot(GameApp& app, const std::string& file, int width, int height) {
-    return Platform::Render::OffscreenRenderer::Screenshot(app.World(), width, height, file);
-}
-
 // The picture the window shows (read back before it is presented), so a screenshot taken with
 // a window is exactly what the player saw; the offscreen renderer stands in if the renderer
 // cannot read back.
-bool SaveWindowPicture(GameApp& app, SDL_Renderer* renderer, const Display::Area& viewport, const std::string& file) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, viewport.width, viewport.height, 32, SDL_PIXELFORMAT_RGBA32);
-    bool saved = false;
-    if (surface) {
-        SDL_RenderSetViewport(renderer, nullptr);
-        const SDL_Rect area{viewport.x, viewport.y, viewport.width, viewport.height};
-        if (SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0) {
-            if (IMG_SavePNG(surface, file.c_str()) == 0) {
-                saved = true;
-                Log::Info("Screenshot written to " + file);
-            } else {
-                Log::Error("Cannot write the screenshot " + file + ": " + IMG_GetError());
-            }
-        }
-        SDL_FreeSurface(surface);
-    }
-    return saved || TakeScreenshot(app, file, viewport.width, viewport.height);
+bool SaveWindowPicture(GameApp& app, Window& window, const std::string& file) {
+    const Display::Area v = window.Viewport();
+    return window.SavePicture(file) || Platform::Render::OffscreenRenderer::Screenshot(app.World(), v.width, v.height, file);
 }
+
+// The game's frames in the window, from the first to the last.
+class GamePlay {
+public:
+    GamePlay(GameApp& app, Window& window, const Options& options)
+        : app_(app), window_(window), options_(options), render_(app.World(), window) {
+        app_.World().AddSystem(&render_);
+        script_.Load(options.script);
+    }
+    ~GamePlay() { app_.World().RemoveSystem(&render_); }
+
+    WindowLoop::Hooks Hooks() {
+        WindowLoop::Hooks hooks;
+        hooks.event = [this](const Window::Event& e) { OnEvent(e); };
+        hooks.frame = [this](const WindowLoop::Frame& f) { return Frame(f); };
+        // A software frame fills the viewport itself; only the bars need painting.
+        hooks.coversViewport = [this] { return render_.DrewDirectly(); };
+        return hooks;
+    }
+
+    // The run's own screenshot when the run ended before its time.
+    // After the game has shut down: a broken script fails the run (its lines go before the summary).
+    int ReportScriptProblems(int status) const { return script_.ReportProblems(status); }
+
+    void Finish() {
+        if (!screenshotDone_ && !options_.screenshot.empty()) {
+            Platform::Render::OffscreenRenderer::Screenshot(app_.World(), window_.Viewport().width, window_.Viewport().height,
+                                                            options_.screenshot);
+        }
+    }
+
+private:
+    void OnEvent(const Window::Event& e) {
+        using K = Window::Event::Kind;
+        if (e.kind == K::FocusGained || e.kind == K::FocusLost) {
+            const bool focus = e.kind == K::FocusGained;
+            app_.World().PostFocus(focus);
+            app_.World().PostPause(!focus);
+        }
+    }
+
+    bool Frame(const WindowLoop::Frame& f) {
+        ApplyViewport(f.viewport);
+        render_.SetViewport(f.viewport);
+        script_.Feed(app_, app_.World().TimeSeconds(), [this](GameApp&, const std::string& file) {
+            // Script screenshots wait for the frame to be drawn, then read the window back.
+            pendingShots_.push_back(file);
+            return true;
+        });
+        HeadlessDriver::StepAutopilot(app_);
+        app_.Frame(f.seconds);
+        for (const std::string& file : pendingShots_) SaveWindowPicture(app_, window_, file);
+        pendingShots_.clear();
+        if (!screenshotDone_ && !options_.screenshot.empty() && options_.screenshotAt >= 0 &&
+            app_.World().TimeSeconds() + 1e-9 >= options_.screenshotAt) {
+            screenshotDone_ = true;
+            SaveWindowPicture(app_, window_, options_.screenshot);
+        }
+        const double limit = options_.seconds ? *options_.seconds : 1e18;
+        return !app_.QuitRequested() && app_.World().TimeSeconds() + 1e-9 < limit;
+    }
+
+    GameApp& app_;
+    Window& window_;
+    const Options& options_;
+    Platform::Render::RenderSystem render_;
+    ScriptPlayer script_;
+    std::vector<std::string> pendingShots_;
+    bool screenshotDone_ = false;
+};
 
 }  // namespace
 
-void InstallHeadlessScreenshots() {
-    HeadlessDriver::SetScreenshotFunction([](GameApp& app, const std::string& file) {
-        // Offscreen drawing needs no display; make sure nothing in SDL goes looking for one.
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        const Options& o = app.GetOptions();
-        return TakeScreenshot(app, file, o.width, o.height);
-    });
-}
-
 int WindowDriver::Run(const Options& options) {
+    // The libraries' own messages (a machine without a sound card makes ALSA print a screenful)
+    // go to the log file, not the player's terminal.
+    Platform::Application::LibraryLogs::RouteToDebugLog();
     if (options.editor) return Editor::EditorWindow::Run(options);
+    // The window remembers its placement in the player's data directory.
+    if (!options.dataDir.empty()) Platform::Application::Paths::SetDataDir(options.dataDir);
+    const std::filesystem::path placement = WindowLoop::PlacementFile("window");
     std::string error;
-    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "coverun: SDL cannot start (%s)\n", SDL_GetError());
-        return 1;
-    }
-    Window::Options windowOptions;
-    windowOptions.width = options.width;
-    windowOptions.height = options.height;
-    const char* software = std::getenv("COVERUN_SOFTWARE_RENDERER");
-    windowOptions.software = software && *software && std::string(software) != "0";
-    std::unique_ptr<Window> window = Window::Open(windowOptions, error);
+    std::unique_ptr<Window> window =
+        Window::Open(WindowLoop::WindowOptions("CoveRun", options.width, options.height, options.sizeGiven, placement), error);
     if (!window) {
         std::fprintf(stderr, "coverun: cannot open a window: %s.\nRun with --headless to play without a display.\n",
                      error.c_str());
-        SDL_Quit();
         return 1;
     }
 
@@ -122,122 +146,33 @@ int WindowDriver::Run(const Options& options) {
     gameOptions.width = std::max(window->Viewport().width, 1);
     gameOptions.height = std::max(window->Viewport().height, 1);
     JournalOutput journal;
-    if (!journal.Open(options.journal)) {
-        window.reset();
-        SDL_Quit();
+    if (!journal.Open(options.journal)) return 1;
+    // A player closes ad creatives with their buttons; only headless runs and the autopilot
+    // (which does not look for close buttons) time them out.
+    Platform::Packages::AdsSdk::SetAutoClose(HeadlessDriver::HasAutopilot());
+    GameApp app(gameOptions);
+    if (!app.Start()) {
+        std::fprintf(stderr, "coverun: %s\n", app.FailureReason().c_str());
         return 1;
     }
+    FrameStats intervals;
     int status = 0;
     {
-        // A player closes ad creatives with their buttons; only headless runs and the autopilot
-        // (which does not look for close buttons) time them out.
-        Platform::Packages::AdsSdk::SetAutoClose(HeadlessDriver::HasAutopilot());
-        GameApp app(gameOptions);
-        ScriptPlayer script;
-        script.Load(options.script);
-        if (!app.Start()) {
-            std::fprintf(stderr, "coverun: %s\n", app.FailureReason().c_str());
-            status = 1;
-        } else {
-            Platform::Render::RenderSystem render(app.World(), window->Renderer());
-            app.World().AddSystem(&render);
-            journal.Follow(&app.World());
-            // Script screenshots wait for the frame to be drawn, then read the window back.
-            std::vector<std::string> pendingShots;
-            const ScriptPlayer::ScreenshotFn shoot = [&pendingShots](GameApp&, const std::string& file) {
-                pendingShots.push_back(file);
-                return true;
-            };
-            // Present-to-present intervals: what the player sees as smoothness.
-            FrameStats intervals;
-            Uint64 lastPresent = 0;
-            bool screenshotDone = false;
-            const double limit = options.seconds ? *options.seconds : 1e18;
-            Uint64 last = SDL_GetPerformanceCounter();
-            const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-            bool running = true;
-            bool hidden = false;
-            while (running) {
-                for (const Window::Event& e : window->PollEvents()) {
-                    using K = Window::Event::Kind;
-                    switch (e.kind) {
-                        case K::Quit: running = false; break;
-                        case K::FocusGained:
-                            app.World().PostFocus(true);
-                            app.World().PostPause(false);
-                            break;
-                        case K::FocusLost:
-                            app.World().PostFocus(false);
-                            app.World().PostPause(true);
-                            break;
-                        case K::Resized: break;
-                        case K::PointerDown: Input::QueueDown(e.position); break;
-                        case K::PointerMove: Input::QueueMove(e.position); break;
-                        case K::PointerUp: Input::QueueUp(e.position); break;
-                    }
-                }
-                if (!running) break;
-                hidden = (SDL_GetWindowFlags(window->Handle()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
-                const Display::Area viewport = window->Viewport();
-                ApplyViewport(viewport);
-                render.SetViewport({viewport.x, viewport.y, viewport.width, viewport.height});
-
-                const Uint64 now = SDL_GetPerformanceCounter();
-                const float dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / frequency), 0.0f, MAX_FRAME_SECONDS);
-                last = now;
-                // The bars around the game's picture. A software frame fills only them (the
-                // sea covers the rest; clearing the whole window cost a millisecond a frame).
-                SDL_RenderSetViewport(window->Renderer(), nullptr);
-                SDL_SetRenderDrawColor(window->Renderer(), 6, 32, 58, 255);
-                if (render.DrewDirectly()) {
-                    FillBars(window->Renderer(), viewport);
-                } else {
-                    SDL_RenderClear(window->Renderer());
-                }
-                script.Feed(app, app.World().TimeSeconds(), shoot);
-                HeadlessDriver::StepAutopilot(app);
-                app.Frame(dt);
-                for (const std::string& file : pendingShots) SaveWindowPicture(app, window->Renderer(), viewport, file);
-                pendingShots.clear();
-                if (!screenshotDone && !options.screenshot.empty() && options.screenshotAt >= 0 &&
-                    app.World().TimeSeconds() + 1e-9 >= options.screenshotAt) {
-                    screenshotDone = true;
-                    SaveWindowPicture(app, window->Renderer(), viewport, options.screenshot);
-                }
-                SDL_RenderPresent(window->Renderer());
-                const Uint64 presented = SDL_GetPerformanceCounter();
-                // A hidden window is not drawn for anyone: its frames say nothing about smoothness.
-                if (lastPresent && !hidden) intervals.Add(static_cast<double>(presented - lastPresent) * 1000.0 / frequency);
-                lastPresent = presented;
-                if (app.QuitRequested() || app.World().TimeSeconds() + 1e-9 >= limit) running = false;
-
-                // Presenting waits for the display when vsync works. Without it (or while
-                // minimised, or when a driver ignores it: the frame then took far less than a
-                // refresh) the loop keeps to the display's rate instead of spinning.
-                const double period = 1.0 / std::max(Display::RefreshRate(), 1);
-                const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-                if (!window->HasVsync() || hidden || spent < period * 0.5) {
-                    if (spent < period) SDL_Delay(static_cast<Uint32>((period - spent) * 1000.0));
-                }
-            }
-            if (!screenshotDone && !options.screenshot.empty()) {
-                TakeScreenshot(app, options.screenshot, window->Viewport().width, window->Viewport().height);
-            }
-            app.Shutdown();
-            status = script.ReportProblems(status);
-            Platform::Engine::Journal::Record("frame_times", intervals.ToJson());
-            Platform::Engine::Journal::Record("summary", {{"frames", app.World().FrameCount()},
-                                                          {"levels_played", journal.LevelsPlayed()},
-                                                          {"resident_kb", ResidentKilobytes()}});
-            Log::Info("Frames: " + std::to_string(intervals.Count()) + ", mean " + std::to_string(intervals.MeanMs()) +
-                      " ms, worst " + std::to_string(intervals.MaxMs()) + " ms, " + std::to_string(intervals.Over(25)) +
-                      " over 25 ms");
-            journal.Follow(nullptr);
-            app.World().RemoveSystem(&render);
-        }
+        GamePlay play(app, *window, options);
+        journal.Follow(&app.World());
+        intervals = WindowLoop::Run(*window, play.Hooks(), {placement});
+        play.Finish();
+        app.Shutdown();
+        status = play.ReportScriptProblems(status);
+        Platform::Engine::Journal::Record("frame_times", intervals.ToJson());
+        Platform::Engine::Journal::Record("summary", {{"frames", app.World().FrameCount()},
+                                                      {"levels_played", journal.LevelsPlayed()},
+                                                      {"resident_kb", ResidentKilobytes()}});
+        Log::Info("Frames: " + std::to_string(intervals.Count()) + ", mean " + std::to_string(intervals.MeanMs()) +
+                  " ms, worst " + std::to_string(intervals.MaxMs()) + " ms, " + std::to_string(intervals.Over(25)) +
+                  " over 25 ms");
+        journal.Follow(nullptr);
     }
-    window.reset();
-    SDL_Quit();
     return status;
 }
 

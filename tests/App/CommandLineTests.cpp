@@ -23,6 +23,8 @@ TEST(CommandLineTest, ReadsEveryFlag) {
     EXPECT_EQ(o.settings, "o.json");
     EXPECT_EQ(o.width, 600);
     EXPECT_EQ(o.height, 1000);
+    EXPECT_TRUE(o.sizeGiven);
+    EXPECT_FALSE(ParseCommandLine({}).options.sizeGiven) << "a window without --size fits the screen";
     EXPECT_EQ(o.screenshot, "a.png");
     EXPECT_EQ(o.screenshotAt, 2.5);
     EXPECT_TRUE(o.realtime);
@@ -53,6 +55,8 @@ TEST(CommandLineTest, HelpDocumentsEveryFlag) {
                              "--at", "--editor", "--headless", "--seconds", "--script", "--journal", "--realtime"}) {
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     }
+    EXPECT_NE(help.find("without --seconds or a script that quits, it\n                         runs until stopped"), std::string::npos)
+        << "a headless run with no end says so";
 }
 
 TEST(ScriptTest, ParsesEveryInputKindInTimeOrder) {

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <SDL.h>
 
 #include "App/CommandLine.h"
 #include "App/Editor/EditorScene.h"
@@ -352,49 +351,47 @@ TEST_F(EditorTest, TheVerdictComesFromTheRealCheckerAndGuardsTheSave) {
 }
 
 TEST(EditorWindow, TheWindowsKeysBecomeTheEditorsShortcuts) {
+    using W = Platform::Application::Window;
     struct Case {
-        SDL_Keycode sym;
-        Uint16 mod;
+        W::Key windowKey;
+        W::Modifiers modifiers;
         Key key;
-        bool ctrl, shift;
     };
     const Case cases[] = {
-        {SDLK_s, KMOD_LCTRL, Key::S, true, false},       {SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, Key::Z, true, true},
-        {SDLK_r, KMOD_RSHIFT, Key::R, false, true},      {SDLK_KP_PLUS, KMOD_NONE, Key::Plus, false, false},
-        {SDLK_EQUALS, KMOD_NONE, Key::Plus, false, false}, {SDLK_BACKSPACE, KMOD_NONE, Key::Delete, false, false},
-        {SDLK_PAGEDOWN, KMOD_NONE, Key::PageDown, false, false}, {SDLK_UP, KMOD_RCTRL, Key::Up, true, false},
-        {SDLK_3, KMOD_NONE, Key::Digit3, false, false},   {SDLK_F1, KMOD_NONE, Key::F1, false, false},
-        {SDLK_v, KMOD_LCTRL, Key::V, true, false},         {SDLK_g, KMOD_LSHIFT, Key::G, false, true},
-        {SDLK_HOME, KMOD_NONE, Key::Home, false, false},
+        {W::Key::S, {.ctrl = true}, Key::S},           {W::Key::Z, {.shift = true, .ctrl = true}, Key::Z},
+        {W::Key::R, {.shift = true}, Key::R},          {W::Key::Plus, {}, Key::Plus},
+        {W::Key::Equals, {}, Key::Plus},               {W::Key::Backspace, {}, Key::Delete},
+        {W::Key::PageDown, {}, Key::PageDown},         {W::Key::Up, {.ctrl = true}, Key::Up},
+        {W::Key::Digit3, {}, Key::Digit3},             {W::Key::F1, {}, Key::F1},
+        {W::Key::V, {.ctrl = true}, Key::V},           {W::Key::G, {.shift = true}, Key::G},
+        {W::Key::Home, {}, Key::Home},
     };
     for (const Case& c : cases) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = c.sym;
-        e.key.keysym.mod = c.mod;
+        W::Event e{W::Event::Kind::KeyDown, {}};
+        e.key = c.windowKey;
+        e.modifiers = c.modifiers;
         const auto press = EditorWindow::KeyFrom(e);
-        ASSERT_TRUE(press) << c.sym;
-        EXPECT_EQ(press->key, c.key) << c.sym;
-        EXPECT_EQ(press->ctrl, c.ctrl) << c.sym;
-        EXPECT_EQ(press->shift, c.shift) << c.sym;
+        ASSERT_TRUE(press) << static_cast<int>(c.windowKey);
+        EXPECT_EQ(press->key, c.key) << static_cast<int>(c.windowKey);
+        EXPECT_EQ(press->ctrl, c.modifiers.ctrl) << static_cast<int>(c.windowKey);
+        EXPECT_EQ(press->shift, c.modifiers.shift) << static_cast<int>(c.windowKey);
     }
     // A key the editor has no use for comes with its name, for the status line; modifiers alone
-    // are no key press.
-    SDL_Event other{};
-    other.type = SDL_KEYDOWN;
-    other.key.keysym.sym = SDLK_F7;
+    // (keys the window does not name) are no key press.
+    W::Event other{W::Event::Kind::KeyDown, {}};
+    other.key = W::Key::F7;
     const auto unused = EditorWindow::KeyFrom(other);
     ASSERT_TRUE(unused);
     EXPECT_EQ(unused->key, Key::Unknown);
     EXPECT_EQ(unused->name, "F7");
-    other.key.keysym.sym = SDLK_LSHIFT;
+    other.key = W::Key::Unknown;
     EXPECT_FALSE(EditorWindow::KeyFrom(other));
-    other.key.keysym.sym = SDLK_SLASH;
-    other.key.keysym.mod = KMOD_LSHIFT;
+    other.key = W::Key::Slash;
+    other.modifiers.shift = true;
     ASSERT_TRUE(EditorWindow::KeyFrom(other));
     EXPECT_EQ(EditorWindow::KeyFrom(other)->key, Key::Question);
-    other.type = SDL_KEYUP;
-    other.key.keysym.sym = SDLK_s;
+    other.kind = W::Event::Kind::KeyUp;
+    other.key = W::Key::S;
     EXPECT_FALSE(EditorWindow::KeyFrom(other));
 }
 

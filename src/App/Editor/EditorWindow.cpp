@@ -1,8 +1,5 @@
 #include "App/Editor/EditorWindow.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +11,10 @@
 #include "App/GameApp.h"
 #include "App/JournalOutput.h"
 #include "App/SimulationScene.h"
-#include "Platform/UI/UiBuilder.h"
+#include "App/WindowLoop.h"
 #include "LevelsSystem/LevelsFile.h"
 #include "Platform/Application/Display.h"
+#include "Platform/Application/Paths.h"
 #include "Platform/Application/Window.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Log.h"
@@ -25,6 +23,7 @@
 #include "Platform/Render/RenderSystem.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Text.h"
+#include "Platform/UI/UiBuilder.h"
 
 namespace App::Editor {
 
@@ -37,48 +36,8 @@ using Platform::Engine::Log;
 
 namespace {
 
-constexpr float MAX_FRAME_SECONDS = 0.1f;
 // How long the play-test's result stays on screen before the editor comes back.
 constexpr float RESULT_SECONDS = 1.6f;
-
-// Key presses, the wheel and the middle button arrive through an event watch: the window's own
-// event loop reads (and drops) every event the game does not use, these among them.
-int CollectKeys(void* userdata, SDL_Event* event) {
-    const bool middle = (event->type == SDL_MOUSEBUTTONDOWN || event->type == SDL_MOUSEBUTTONUP) && event->button.button == SDL_BUTTON_MIDDLE;
-    if (event->type == SDL_KEYDOWN || event->type == SDL_MOUSEWHEEL || middle || event->type == SDL_MOUSEMOTION) {
-        static_cast<std::vector<SDL_Event>*>(userdata)->push_back(*event);
-    }
-    return 0;
-}
-
-// The wheel zooms about the pointer and a middle-button drag pans the sea.
-void ViewEvents(EditorScene& editor, const std::vector<SDL_Event>& events, const Display::Area& viewport, bool& panning) {
-    for (const SDL_Event& e : events) {
-        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) panning = e.type == SDL_MOUSEBUTTONDOWN;
-        if (e.type == SDL_MOUSEMOTION && panning) {
-            editor.PanBy({static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel)});
-        }
-        if (e.type == SDL_MOUSEWHEEL && e.wheel.y != 0) {
-            int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
-            editor.Zoom(static_cast<float>(e.wheel.y), {static_cast<float>(x - viewport.x), static_cast<float>(y - viewport.y)});
-        }
-    }
-}
-
-bool SavePicture(SDL_Renderer* renderer, const Display::Area& viewport, const std::string& file) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, viewport.width, viewport.height, 32, SDL_PIXELFORMAT_RGBA32);
-    bool saved = false;
-    if (surface) {
-        SDL_RenderSetViewport(renderer, nullptr);
-        const SDL_Rect area{viewport.x, viewport.y, viewport.width, viewport.height};
-        saved = SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0 &&
-                IMG_SavePNG(surface, file.c_str()) == 0;
-        SDL_FreeSurface(surface);
-    }
-    if (saved) Log::Info("Screenshot written to " + file);
-    return saved;
-}
 
 // The game playing the level being edited, with a line on top that says how to get back.
 struct PlayTest {
@@ -115,61 +74,67 @@ struct PlayTest {
     double resultShownAt = -1.0;
 };
 
+// A key's name for the status line, when the editor has no use for it.
+std::string KeyName(Window::Key key) {
+    using W = Window::Key;
+    const int k = static_cast<int>(key);
+    if (key >= W::A && key <= W::Z) return std::string(1, static_cast<char>('A' + (k - static_cast<int>(W::A))));
+    if (key >= W::Digit0 && key <= W::Digit9) return std::string(1, static_cast<char>('0' + (k - static_cast<int>(W::Digit0))));
+    if (key >= W::F1 && key <= W::F12) return "F" + std::to_string(k - static_cast<int>(W::F1) + 1);
+    switch (key) {
+        case W::Tab: return "Tab";
+        case W::Space: return "Space";
+        case W::Insert: return "Insert";
+        case W::End: return "End";
+        case W::Left: return "Left";
+        case W::Right: return "Right";
+        default: return "That key";
+    }
+}
+
+// The wheel zooms about the pointer and a middle-button drag pans the sea.
+class ViewGestures {
+public:
+    void Handle(EditorScene& editor, const Window::Event& e) {
+        using K = Window::Event::Kind;
+        if (e.kind == K::Wheel && e.wheel != 0) editor.Zoom(e.wheel, e.position);
+        if (e.button != Window::Button::Middle && !(panning_ && e.kind == K::PointerMove)) return;
+        if (e.kind == K::PointerDown) panning_ = true;
+        if (e.kind == K::PointerUp) panning_ = false;
+        if (e.kind == K::PointerMove && panning_) editor.PanBy({e.position.x - last_.x, e.position.y - last_.y});
+        last_ = e.position;
+    }
+
+private:
+    bool panning_ = false;
+    Platform::Engine::Vector2 last_;
+};
+
 }  // namespace
 
-std::optional<KeyPress> EditorWindow::KeyFrom(const SDL_Event& event) {
-    if (event.type != SDL_KEYDOWN) return std::nullopt;
-    const SDL_Keycode k = event.key.keysym.sym;
-    const Uint16 mod = event.key.keysym.mod;
-    KeyPress press{Key::Escape, (mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0};
-    switch (k) {
-        case SDLK_0: case SDLK_KP_0: press.key = Key::Digit0; break;
-        case SDLK_1: case SDLK_KP_1: press.key = Key::Digit1; break;
-        case SDLK_2: case SDLK_KP_2: press.key = Key::Digit2; break;
-        case SDLK_3: case SDLK_KP_3: press.key = Key::Digit3; break;
-        case SDLK_4: case SDLK_KP_4: press.key = Key::Digit4; break;
-        case SDLK_5: case SDLK_KP_5: press.key = Key::Digit5; break;
-        case SDLK_DELETE: case SDLK_BACKSPACE: press.key = Key::Delete; break;
-        case SDLK_ESCAPE: press.key = Key::Escape; break;
-        case SDLK_r: press.key = Key::R; break;
-        case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: press.key = Key::Plus; break;
-        case SDLK_MINUS: case SDLK_KP_MINUS: press.key = Key::Minus; break;
-        case SDLK_w: press.key = Key::W; break;
-        case SDLK_t: press.key = Key::T; break;
-        case SDLK_l: press.key = Key::L; break;
-        case SDLK_i: press.key = Key::I; break;
-        case SDLK_s: press.key = Key::S; break;
-        case SDLK_LEFTBRACKET: press.key = Key::BracketLeft; break;
-        case SDLK_RIGHTBRACKET: press.key = Key::BracketRight; break;
-        case SDLK_z: press.key = Key::Z; break;
-        case SDLK_y: press.key = Key::Y; break;
-        case SDLK_p: press.key = Key::P; break;
-        case SDLK_n: press.key = Key::N; break;
-        case SDLK_PAGEUP: press.key = Key::PageUp; break;
-        case SDLK_PAGEDOWN: press.key = Key::PageDown; break;
-        case SDLK_UP: press.key = Key::Up; break;
-        case SDLK_DOWN: press.key = Key::Down; break;
-        case SDLK_a: press.key = Key::A; break;
-        case SDLK_b: press.key = Key::B; break;
-        case SDLK_c: press.key = Key::C; break;
-        case SDLK_d: press.key = Key::D; break;
-        case SDLK_g: press.key = Key::G; break;
-        case SDLK_v: press.key = Key::V; break;
-        case SDLK_F1: press.key = Key::F1; break;
-        case SDLK_QUESTION: press.key = Key::Question; break;
-        case SDLK_SLASH: press.key = press.shift ? Key::Question : Key::Unknown; break;
-        case SDLK_HOME: press.key = Key::Home; break;
-        case SDLK_RETURN: case SDLK_KP_ENTER: press.key = Key::Enter; break;
-        // Modifiers alone are not key presses.
-        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
-        case SDLK_LGUI: case SDLK_RGUI: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_MODE: return std::nullopt;
-        default: press.key = Key::Unknown; break;
+std::optional<KeyPress> EditorWindow::KeyFrom(const Window::Event& event) {
+    if (event.kind != Window::Event::Kind::KeyDown) return std::nullopt;
+    using W = Window::Key;
+    static constexpr std::pair<W, Key> KEYS[] = {
+        {W::Digit0, Key::Digit0}, {W::Digit1, Key::Digit1}, {W::Digit2, Key::Digit2}, {W::Digit3, Key::Digit3},
+        {W::Digit4, Key::Digit4}, {W::Digit5, Key::Digit5}, {W::Delete, Key::Delete}, {W::Backspace, Key::Delete},
+        {W::Escape, Key::Escape}, {W::R, Key::R}, {W::Plus, Key::Plus}, {W::Equals, Key::Plus},
+        {W::Minus, Key::Minus}, {W::W, Key::W}, {W::T, Key::T}, {W::L, Key::L},
+        {W::I, Key::I}, {W::S, Key::S}, {W::BracketLeft, Key::BracketLeft}, {W::BracketRight, Key::BracketRight},
+        {W::Z, Key::Z}, {W::Y, Key::Y}, {W::P, Key::P}, {W::N, Key::N},
+        {W::PageUp, Key::PageUp}, {W::PageDown, Key::PageDown}, {W::Up, Key::Up}, {W::Down, Key::Down},
+        {W::A, Key::A}, {W::B, Key::B}, {W::C, Key::C}, {W::D, Key::D},
+        {W::G, Key::G}, {W::V, Key::V}, {W::F1, Key::F1}, {W::Home, Key::Home},
+        {W::Enter, Key::Enter},
+    };
+    const bool shift = event.modifiers.shift, ctrl = event.modifiers.ctrl;
+    if (event.key == W::Slash) return shift ? KeyPress{Key::Question, shift, ctrl} : KeyPress{Key::Unknown, shift, ctrl, "/"};
+    for (const auto& [windowKey, key] : KEYS) {
+        if (windowKey == event.key) return KeyPress{key, shift, ctrl};
     }
-    if (press.key == Key::Unknown) {
-        const char* name = SDL_GetKeyName(k);
-        press.name = name && *name ? name : "That key";
-    }
-    return press;
+    // Modifiers alone and keys the window does not name are not presses.
+    if (event.key == W::Unknown) return std::nullopt;
+    return KeyPress{Key::Unknown, shift, ctrl, KeyName(event.key)};
 }
 
 int EditorWindow::Run(const Options& options) {
@@ -180,148 +145,114 @@ int EditorWindow::Run(const Options& options) {
         return 1;
     }
 
-    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "coverun: SDL cannot start (%s)\n", SDL_GetError());
-        return 1;
-    }
-    Window::Options windowOptions;
-    windowOptions.title = "CoveRun level editor";
-    windowOptions.width = options.width;
-    windowOptions.height = options.height;
-    const char* software = std::getenv("COVERUN_SOFTWARE_RENDERER");
-    windowOptions.software = software && *software && std::string(software) != "0";
+    // The placement is read and kept in the player's data directory as it is now (a play-test
+    // runs with a data directory of its own).
+    if (!options.dataDir.empty()) Platform::Application::Paths::SetDataDir(options.dataDir);
+    const std::filesystem::path placement = WindowLoop::PlacementFile("editor-window");
     std::string error;
-    std::unique_ptr<Window> window = Window::Open(windowOptions, error);
+    std::unique_ptr<Window> window = Window::Open(
+        WindowLoop::WindowOptions("CoveRun level editor", options.width, options.height, options.sizeGiven, placement), error);
     if (!window) {
         std::fprintf(stderr, "coverun: cannot open a window for the level editor: %s.\n", error.c_str());
-        SDL_Quit();
         return 1;
     }
 
     JournalOutput journal;
-    if (!journal.Open(options.journal)) {
-        SDL_Quit();
-        return 1;
-    }
-    std::vector<SDL_Event> keys;
-    SDL_AddEventWatch(CollectKeys, &keys);
-    {
-        EditorOptions editorOptions;
-        editorOptions.width = std::max(window->Viewport().width, 1);
-        editorOptions.height = std::max(window->Viewport().height, 1);
-        EditorScene editor(std::move(*opened.session), options.level.value_or(0), editorOptions);
-        journal.Follow(&editor.World());
-        bool panning = false;
-        Platform::Render::RenderSystem editorRender(editor.World(), window->Renderer());
-        editor.World().AddSystem(&editorRender);
-        std::unique_ptr<PlayTest> play;
-        std::unique_ptr<Platform::Render::RenderSystem> playRender;
+    if (!journal.Open(options.journal)) return 1;
 
-        const double limit = options.seconds ? *options.seconds : 1e18;
-        double elapsed = 0.0;
-        bool screenshotDone = options.screenshot.empty();
-        const double screenshotAt = options.screenshotAt >= 0 ? options.screenshotAt : 2.0;
-        Uint64 last = SDL_GetPerformanceCounter();
-        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-        bool running = true;
-        while (running) {
-            keys.clear();
-            for (const Window::Event& e : window->PollEvents()) {
-                using K = Window::Event::Kind;
-                switch (e.kind) {
-                    case K::Quit: running = play != nullptr || editor.RequestClose() ? false : running; break;
-                    case K::PointerDown: Input::QueueDown(e.position); break;
-                    case K::PointerMove: Input::QueueMove(e.position); break;
-                    case K::PointerUp: Input::QueueUp(e.position); break;
-                    default: break;
-                }
-            }
-            if (GameApp::QuitSignalReceived()) {
-                const std::string said = editor.OnQuitSignal(GameApp::QuitSignal());
-                if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
-                break;
-            }
-            if (!running || editor.CloseApproved()) break;
-            const Display::Area viewport = window->Viewport();
-            editor.SetViewport(viewport.width, viewport.height);
-            editorRender.SetViewport({viewport.x, viewport.y, viewport.width, viewport.height});
+    EditorOptions editorOptions;
+    editorOptions.width = std::max(window->Viewport().width, 1);
+    editorOptions.height = std::max(window->Viewport().height, 1);
+    EditorScene editor(std::move(*opened.session), options.level.value_or(0), editorOptions);
+    journal.Follow(&editor.World());
+    Platform::Render::RenderSystem editorRender(editor.World(), *window);
+    editor.World().AddSystem(&editorRender);
+    std::unique_ptr<PlayTest> play;
+    std::unique_ptr<Platform::Render::RenderSystem> playRender;
+    const auto endPlayTest = [&] {
+        play->scene.world.RemoveSystem(playRender.get());
+        playRender.reset();
+        play.reset();
+    };
 
-            const Uint64 now = SDL_GetPerformanceCounter();
-            const float dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / frequency), 0.0f, MAX_FRAME_SECONDS);
-            last = now;
-            elapsed += dt;
-            SDL_RenderSetViewport(window->Renderer(), nullptr);
-            SDL_SetRenderDrawColor(window->Renderer(), 6, 32, 58, 255);
-            SDL_RenderClear(window->Renderer());
+    const double limit = options.seconds ? *options.seconds : 1e18;
+    bool screenshotDone = options.screenshot.empty();
+    const double screenshotAt = options.screenshotAt >= 0 ? options.screenshotAt : 2.0;
+    std::vector<KeyPress> keys;  // this frame's, in order
+    ViewGestures gestures;
+    const auto say = [](const std::string& said) {
+        if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
+    };
 
-            if (play) {
-                bool leave = false;
-                for (const SDL_Event& k : keys) {
-                    if (const auto press = KeyFrom(k); press && press->key == Key::Escape) leave = true;
-                }
-                play->scene.camera->SetScreenSize({static_cast<float>(viewport.width), static_cast<float>(viewport.height)});
-                playRender->SetViewport({viewport.x, viewport.y, viewport.width, viewport.height});
-                play->scene.Step(1, dt);
-                std::string outcome = play->Outcome();
-                if (!outcome.empty() && play->resultShownAt < 0) {
-                    play->resultShownAt = elapsed;
-                    play->banner->text = "Play-test " + outcome + ". Back to the editor...";
-                }
-                if (play->resultShownAt >= 0 && elapsed - play->resultShownAt >= RESULT_SECONDS) leave = true;
-                if (leave) {
-                    if (outcome.empty()) outcome = "stopped";
-                    play->scene.world.RemoveSystem(playRender.get());
-                    playRender.reset();
-                    play.reset();
-                    Input::Reset();
-                    editor.PlayTestEnded(outcome + ". The layout is as you left it.");
-                }
-            } else {
-                const SDL_Keymod mods = SDL_GetModState();
-                editor.SetModifiers((mods & KMOD_SHIFT) != 0, (mods & KMOD_CTRL) != 0);
-                ViewEvents(editor, keys, viewport, panning);
-                for (const SDL_Event& k : keys) {
-                    if (const auto press = KeyFrom(k)) editor.OnKey(*press);
-                }
-                editor.Frame(dt);
-                if (auto level = editor.TakePlayTestRequest()) {
-                    play = std::make_unique<PlayTest>(*level, viewport.width, viewport.height);
-                    playRender = std::make_unique<Platform::Render::RenderSystem>(play->scene.world, window->Renderer());
-                    playRender->SetViewport({viewport.x, viewport.y, viewport.width, viewport.height});
-                    play->scene.world.AddSystem(playRender.get());
-                }
-            }
-            if (!screenshotDone && elapsed >= screenshotAt) {
-                screenshotDone = true;
-                if (!SavePicture(window->Renderer(), viewport, options.screenshot)) {
-                    Platform::Render::OffscreenRenderer::Screenshot(play ? play->scene.world : editor.World(), viewport.width,
-                                                                    viewport.height, options.screenshot);
-                }
-            }
-            SDL_RenderPresent(window->Renderer());
-            if (elapsed >= limit) {
-                const std::string said = editor.KeepUnsavedWork("the --seconds limit");
-                if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
-                running = false;
-            }
-
-            const double period = 1.0 / std::max(Display::RefreshRate(), 1);
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-            if (!window->HasVsync() || spent < period * 0.5) {
-                if (spent < period) SDL_Delay(static_cast<Uint32>((period - spent) * 1000.0));
-            }
-        }
+    WindowLoop::Hooks hooks;
+    hooks.event = [&](const Window::Event& e) {
         if (play) {
-            play->scene.world.RemoveSystem(playRender.get());
-            playRender.reset();
-            play.reset();
+            if (const auto press = KeyFrom(e)) keys.push_back(*press);
+            return;
         }
-        editor.World().RemoveSystem(&editorRender);
-        journal.Follow(nullptr);
-    }
-    SDL_DelEventWatch(CollectKeys, &keys);
-    window.reset();
-    SDL_Quit();
+        editor.SetModifiers(e.modifiers.shift, e.modifiers.ctrl);
+        gestures.Handle(editor, e);
+        if (const auto press = KeyFrom(e)) keys.push_back(*press);
+    };
+    // With unsaved changes the close button asks (save, discard, keep editing) inside the
+    // editor; a quit signal keeps the unsaved work in the recovery file and ends.
+    hooks.closeRequested = [&] { return play != nullptr || editor.RequestClose(); };
+    hooks.quitSignal = [&](int signal) {
+        say(editor.OnQuitSignal(signal));
+        return true;
+    };
+    hooks.frame = [&](const WindowLoop::Frame& f) {
+        if (editor.CloseApproved()) return false;
+        const Display::Area& viewport = f.viewport;
+        editor.SetViewport(viewport.width, viewport.height);
+        editorRender.SetViewport(viewport);
+        if (play) {
+            bool leave = false;
+            for (const KeyPress& k : keys) leave = leave || k.key == Key::Escape;
+            play->scene.camera->SetScreenSize({static_cast<float>(viewport.width), static_cast<float>(viewport.height)});
+            playRender->SetViewport(viewport);
+            play->scene.Step(1, f.seconds);
+            std::string outcome = play->Outcome();
+            if (!outcome.empty() && play->resultShownAt < 0) {
+                play->resultShownAt = f.elapsed;
+                play->banner->text = "Play-test " + outcome + ". Back to the editor...";
+            }
+            if (play->resultShownAt >= 0 && f.elapsed - play->resultShownAt >= RESULT_SECONDS) leave = true;
+            if (leave) {
+                if (outcome.empty()) outcome = "stopped";
+                endPlayTest();
+                Input::Reset();
+                editor.PlayTestEnded(outcome + ". The layout is as you left it.");
+            }
+        } else {
+            for (const KeyPress& k : keys) editor.OnKey(k);
+            editor.Frame(f.seconds);
+            if (auto level = editor.TakePlayTestRequest()) {
+                play = std::make_unique<PlayTest>(*level, viewport.width, viewport.height);
+                playRender = std::make_unique<Platform::Render::RenderSystem>(play->scene.world, *window);
+                playRender->SetViewport(viewport);
+                play->scene.world.AddSystem(playRender.get());
+            }
+        }
+        keys.clear();
+        if (!screenshotDone && f.elapsed >= screenshotAt) {
+            screenshotDone = true;
+            if (!window->SavePicture(options.screenshot)) {
+                Platform::Render::OffscreenRenderer::Screenshot(play ? play->scene.world : editor.World(), viewport.width,
+                                                                viewport.height, options.screenshot);
+            }
+        }
+        if (f.elapsed >= limit) {
+            say(editor.KeepUnsavedWork("the --seconds limit"));
+            return false;
+        }
+        return true;
+    };
+    WindowLoop::Run(*window, hooks, {placement});
+
+    if (play) endPlayTest();
+    editor.World().RemoveSystem(&editorRender);
+    journal.Follow(nullptr);
     return 0;
 }
 

@@ -7,8 +7,7 @@
 #include <string>
 
 #include "App/CommandLine.h"
-
-union SDL_Event;
+#include "Platform/Application/Window.h"
 
 namespace App::Editor {
 
@@ -20,8 +19,9 @@ public:
     // cannot be opened or no window can be had).
     static int Run(const Options& options);
 
-    // An SDL key event as the editor's key, or none for keys the editor does not use.
-    static std::optional<KeyPress> KeyFrom(const SDL_Event& event);
+    // A key press of the window as the editor's key, or none for other events and for keys the
+    // editor does not use.
+    static std::optional<KeyPress> KeyFrom(const Platform::Application::Window::Event& event);
 };
 
 }  // namespace App::Editor

@@ -10,7 +10,29 @@ int& Rate() {
     static int hz = 60;
     return hz;
 }
+int& Target() {
+    static int fps = 0;
+    return fps;
+}
+int& Sleep() {
+    static int seconds = Display::SYSTEM_SETTING;
+    return seconds;
+}
 }  // namespace
+
+int Display::TargetFrameRate() { return Target(); }
+void Display::SetTargetFrameRate(int fps) { Target() = std::clamp(fps, 0, 1000); }
+int Display::PacedFrameRate() { return Target() > 0 ? Target() : Rate(); }
+
+int Display::SleepTimeout() { return Sleep(); }
+void Display::SetSleepTimeout(int seconds) { Sleep() = seconds < 0 && seconds != NEVER_SLEEP ? SYSTEM_SETTING : seconds; }
+
+bool Display::KeepsScreenOn(int sleepTimeout, double secondsSinceInput) {
+    if (sleepTimeout == NEVER_SLEEP) return true;
+    // A timeout of its own: the screen stays on that long after the last input, then the
+    // desktop's screensaver may take over.
+    return sleepTimeout > 0 && secondsSinceInput < static_cast<double>(sleepTimeout);
+}
 
 int Display::RefreshRate() { return Rate(); }
 

@@ -37,6 +37,7 @@ LogState& State() {
 
 const char* ToString(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug: return "debug";
         case LogLevel::Info: return "info";
         case LogLevel::Warning: return "warning";
         case LogLevel::Error: return "error";
@@ -112,7 +113,7 @@ void Log::Write(LogLevel level, std::string_view rawText) {
     {
         std::lock_guard lock(s.mutex);
         const bool toStderr = s.toStderr && s.stderrDepth == 0;
-        if (toStderr && level >= s.stderrLevel) {
+        if (toStderr && level >= s.stderrLevel && level != LogLevel::Debug) {
             std::fprintf(stderr, "[%s] %.*s\n", ToString(level), static_cast<int>(text.size()), text.data());
         }
         fileError = WriteToFile(s, level, text);

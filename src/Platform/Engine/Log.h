@@ -1,6 +1,8 @@
 // The debug log: three levels, every line to stderr and to the run's log file, and to any
 // number of listeners (the headless journal, tests capturing exact texts). Text that is not
 // UTF-8 (a user id from the hub, a server's answer) is logged with U+FFFD for its bad bytes.
+// A fourth level, debug, is for what the libraries underneath say (SDL, ALSA): file and
+// listeners only, never stderr.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,7 @@
 
 namespace Platform::Engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 const char* ToString(LogLevel level);
 
@@ -20,6 +22,7 @@ class Log {
 public:
     using Listener = std::function<void(LogLevel, std::string_view)>;
 
+    static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
@@ -40,7 +43,8 @@ public:
     static void SetRotateBytesForTests(std::uintmax_t bytes);
     // Whether lines go to stderr (on by default; tests and the headless journal switch it off).
     static void SetStderr(bool enabled);
-    // Lines below this level are not written to stderr (they still reach file and listeners).
+    // Lines below this level are not written to stderr (they still reach file and listeners);
+    // debug lines never are.
     static void SetStderrLevel(LogLevel minimum);
 };
 

@@ -43,7 +43,7 @@ void OffscreenRenderer::Render(Engine::World& world) {
     // No clear: the sea paints every pixel of the frame first, opaque (clearing 2 MB through
     // the renderer cost a fifth of a busy frame).
     SDL_RenderSetViewport(renderer_, nullptr);
-    system_->SetViewport({0, 0, width_, height_});
+    system_->SetViewport(SDL_Rect{0, 0, width_, height_});
     system_->DrawFrame();
     SDL_RenderPresent(renderer_);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Application/WindowNative.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Log.h"
@@ -112,6 +113,12 @@ RenderSystem::RenderSystem(Engine::World& world, SDL_Renderer* renderer)
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string(info.name) == "software") {
         windowSoftware_ = SDL_RenderGetWindow(renderer_) != nullptr;
     }
+}
+
+RenderSystem::RenderSystem(Engine::World& world, Application::Window& window)
+    : RenderSystem(world, Application::WindowNative::Renderer(window)) {
+    const Application::Display::Area v = window.Viewport();
+    viewport_ = {v.x, v.y, v.width, v.height};
 }
 
 int RenderSystem::RasterThreads() const { return raster_ ? raster_->Threads() : 0; }

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 
+#include "Platform/Application/Display.h"
 #include "Platform/Engine/Math.h"
 #include "Platform/Engine/WorldSystem.h"
 #include "Platform/Render/SeaPainter.h"
@@ -28,6 +29,9 @@
 
 namespace Platform::Engine {
 class World;
+}
+namespace Platform::Application {
+class Window;
 }
 
 namespace Platform::Render {
@@ -55,11 +59,15 @@ public:
     // Draws `world` with `renderer` (neither is owned). Register it with world.AddSystem to
     // draw at every frame's render step, or call DrawFrame directly.
     RenderSystem(Engine::World& world, SDL_Renderer* renderer);
+    // ... with the window's renderer, into its letterboxed viewport (SetViewport at each frame
+    // follows a resize).
+    RenderSystem(Engine::World& world, Application::Window& window);
     ~RenderSystem() override;
 
     // Where the game's picture goes in the renderer's output, in output pixels (the letterbox);
     // an empty rect means the whole output.
     void SetViewport(SDL_Rect viewport) { viewport_ = viewport; }
+    void SetViewport(const Application::Display::Area& a) { viewport_ = {a.x, a.y, a.width, a.height}; }
     SDL_Rect Viewport() const { return viewport_; }
 
     // The surface a software renderer draws into, so that shapes are filled into it directly

@@ -479,196 +479,221 @@ void SoftwareRaster::DrawConvex(SDL_Surface* target, const Work& work, const Op&
     }
 }
 
+namespace {
+
+constexpr std::int32_t TOP = 255 << 16;  // a channel's full value in 16.16 fixed point
+
+// One edge of a triangle along the rows: inside where k px + m > 0 (px the pixel column); m
+// grows by dm a row. The crossing is estimated in floating point and settled by the exact
+// integer test, so the fill rule holds to the sub-pixel.
+struct EdgeWalk {
+    std::int64_t k, m, dm;
+    double at, inv;  // the crossing column, worked out afresh each row from m
+};
+
+// A triangle made ready for its rows: where it can cover pixels, its edges, and its colour.
+struct TriangleSetup {
+    int pyBegin = 0, pyEnd = 0, pxBegin = 0, pxEnd = 0;
+    // Edges that rise bound a span on the left, edges that fall on the right; flat ones keep
+    // or drop whole rows.
+    EdgeWalk left[3], right[3], flat[3];
+    int nLeft = 0, nRight = 0, nFlat = 0;
+    // Colour planes over the pixel grid, in 16.16 fixed point, at column pxBegin of the
+    // triangle's own first row (pyTop, not the band's), so bands get the very same values.
+    std::int64_t pyTop = 0;
+    double rowValue[4] = {0, 0, 0, 0}, dxValue[4] = {0, 0, 0, 0}, dyValue[4] = {0, 0, 0, 0};
+    std::int32_t step[4] = {0, 0, 0, 0};
+    int firstPlane = 0;
+    bool uniform = false;     // one colour at every vertex
+    bool sameColour = false;  // one colour, the alpha fading (the edge ramps): one plane to step
+    bool fill = false;        // one pixel value for the whole span
+    bool blend = false;
+    SDL_Color c0{};
+    std::uint32_t solid = 0, solidAlpha = 0, fillPixel = 0;
+};
+
+// Triangle `t` of `vertices`/`indices`, for rows [rowBegin, rowEnd) and columns
+// [clipX0, clipX1). False when it covers none of them (or is degenerate, or lies too far out).
+bool SetUpTriangle(const SDL_Vertex* vertices, const int* indices, std::size_t t, bool blend, const Layout& layout,
+                   int clipX0, int clipX1, int rowBegin, int rowEnd, TriangleSetup& s) {
+    constexpr float LIMIT = 1 << 22;  // pixels; anything further out is not drawn
+    constexpr double FIXED = 65536.0;
+    const float bandTop = static_cast<float>(rowBegin) - 1.0f, bandBottom = static_cast<float>(rowEnd) + 1.0f;
+    const SDL_Vertex* v[3] = {&vertices[indices[t]], &vertices[indices[t + 1]], &vertices[indices[t + 2]]};
+    // Most triangles of a frame lie outside any one band: skip them before any set-up.
+    if ((v[0]->position.y < bandTop && v[1]->position.y < bandTop && v[2]->position.y < bandTop) ||
+        (v[0]->position.y > bandBottom && v[1]->position.y > bandBottom && v[2]->position.y > bandBottom)) {
+        return false;
+    }
+    if (blend && v[0]->color.a == 0 && v[1]->color.a == 0 && v[2]->color.a == 0) return false;
+    for (const SDL_Vertex* p : v) {
+        if (!(std::fabs(p->position.x) < LIMIT) || !(std::fabs(p->position.y) < LIMIT)) return false;
+    }
+    std::int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = RoundToInt(static_cast<double>(v[i]->position.x) * SUB);
+        Y[i] = RoundToInt(static_cast<double>(v[i]->position.y) * SUB);
+    }
+    const std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area == 0) return false;
+    if (area < 0) {
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        std::swap(v[1], v[2]);
+    }
+    // Rows and columns whose pixel centres can be inside (shifts floor; SUB is 256).
+    const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    const std::int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    s.pyBegin = static_cast<int>(std::max<std::int64_t>(-((SUB / 2 - minY) >> 8), rowBegin));
+    s.pyEnd = static_cast<int>(std::min<std::int64_t>(((maxY - SUB / 2) >> 8) + 1, rowEnd));
+    s.pxBegin = static_cast<int>(std::max<std::int64_t>(-((SUB / 2 - minX) >> 8), clipX0));
+    s.pxEnd = static_cast<int>(std::min<std::int64_t>(((maxX - SUB / 2) >> 8) + 1, clipX1));
+    if (s.pyBegin >= s.pyEnd || s.pxBegin >= s.pxEnd) return false;
+
+    s.nLeft = s.nRight = s.nFlat = 0;
+    const std::int64_t yc0 = static_cast<std::int64_t>(s.pyBegin) * SUB + SUB / 2;
+    const int from3[3] = {1, 2, 0}, to3[3] = {2, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        const Edge e = MakeEdge(X[from3[i]], Y[from3[i]], X[to3[i]], Y[to3[i]]);
+        EdgeWalk w{e.a * SUB, e.a * (SUB / 2) + e.b * yc0 + e.c + e.bias, e.b * SUB, 0, 0};
+        if (w.k == 0) {
+            s.flat[s.nFlat++] = w;
+            continue;
+        }
+        const double inv = -1.0 / static_cast<double>(w.k);
+        w.at = static_cast<double>(w.m) * inv;
+        w.inv = inv;
+        (w.k > 0 ? s.left[s.nLeft++] : s.right[s.nRight++]) = w;
+    }
+
+    s.pyTop = -((SUB / 2 - minY) >> 8);
+    const SDL_Color& c0 = v[0]->color;
+    const SDL_Color& c1 = v[1]->color;
+    const SDL_Color& c2 = v[2]->color;
+    s.c0 = c0;
+    s.blend = blend;
+    s.uniform = std::memcmp(&c0, &c1, sizeof c0) == 0 && std::memcmp(&c0, &c2, sizeof c0) == 0;
+    // Edge ramps keep one colour and fade only its alpha: one plane to step, not four (a
+    // constant plane steps by zero, so the picture is the same).
+    s.sameColour = !s.uniform && c0.r == c1.r && c0.r == c2.r && c0.g == c1.g && c0.g == c2.g && c0.b == c1.b && c0.b == c2.b;
+    s.firstPlane = s.sameColour ? 3 : 0;
+    for (int k = 0; k < 4; ++k) s.rowValue[k] = s.dxValue[k] = s.dyValue[k] = 0, s.step[k] = 0;
+    if (!s.uniform) {
+        const double ex1 = static_cast<double>(X[1] - X[0]) / SUB, ey1 = static_cast<double>(Y[1] - Y[0]) / SUB;
+        const double ex2 = static_cast<double>(X[2] - X[0]) / SUB, ey2 = static_cast<double>(Y[2] - Y[0]) / SUB;
+        const double inv = FIXED / (ex1 * ey2 - ex2 * ey1);
+        const double cx = s.pxBegin + 0.5 - static_cast<double>(X[0]) / SUB;
+        const double cy = static_cast<double>(s.pyTop) + 0.5 - static_cast<double>(Y[0]) / SUB;
+        const Uint8 ch0[4] = {c0.r, c0.g, c0.b, c0.a}, ch1[4] = {c1.r, c1.g, c1.b, c1.a}, ch2[4] = {c2.r, c2.g, c2.b, c2.a};
+        for (int k = s.firstPlane; k < 4; ++k) {
+            const double d1 = ch1[k] - ch0[k], d2 = ch2[k] - ch0[k];
+            s.dxValue[k] = (d1 * ey2 - d2 * ey1) * inv;
+            s.dyValue[k] = (d2 * ex1 - d1 * ex2) * inv;
+            s.rowValue[k] = ch0[k] * FIXED + s.dxValue[k] * cx + s.dyValue[k] * cy;
+            s.step[k] = static_cast<std::int32_t>(RoundToInt(s.dxValue[k]));
+        }
+    }
+    s.solid = layout.Pack(c0.r, c0.g, c0.b, 255);
+    s.solidAlpha = c0.a;
+    s.fill = s.uniform && (!blend || s.solidAlpha == 255);
+    s.fillPixel = layout.Pack(c0.r, c0.g, c0.b, blend ? 255 : c0.a);
+    return true;
+}
+
+// The columns [lo, hi) of the triangle's next row (empty when lo >= hi), and every edge moved
+// on to the row after it.
+inline void WalkEdges(TriangleSetup& s, std::int64_t& lo, std::int64_t& hi) {
+    lo = s.pxBegin;
+    hi = s.pxEnd;
+    bool empty = false;
+    const double colLo = s.pxBegin - 1.0, colHi = s.pxEnd + 1.0;
+    for (int i = 0; i < s.nFlat; ++i) {
+        empty |= s.flat[i].m <= 0;
+        s.flat[i].m += s.flat[i].dm;
+    }
+    for (int i = 0; i < s.nLeft; ++i) {
+        EdgeWalk& w = s.left[i];
+        // The first column inside.
+        const double at = std::clamp(w.at, colLo, colHi);
+        std::int64_t c = static_cast<std::int64_t>(at);
+        c -= static_cast<double>(c) > at;  // floor
+        c += 1;
+        c += (c < s.pxEnd) & (w.k * c + w.m <= 0);
+        c -= (c > s.pxBegin) & (w.k * (c - 1) + w.m > 0);
+        lo = std::max(lo, c);
+        w.m += w.dm;
+        w.at = static_cast<double>(w.m) * w.inv;
+    }
+    for (int i = 0; i < s.nRight; ++i) {
+        EdgeWalk& w = s.right[i];
+        // The first column outside.
+        const double at = std::clamp(w.at, colLo, colHi);
+        std::int64_t c = static_cast<std::int64_t>(at);
+        c += static_cast<double>(c) < at;  // ceil
+        c -= (c > s.pxBegin) & (w.k * (c - 1) + w.m <= 0);
+        c += (c < s.pxEnd) & (w.k * c + w.m > 0);
+        hi = std::min(hi, c);
+        w.m += w.dm;
+        w.at = static_cast<double>(w.m) * w.inv;
+    }
+    if (empty) hi = lo;
+}
+
+// Fills columns [from, to) of row `py` (pixels `row`) with the triangle's colour.
+inline void FillSpan(const TriangleSetup& s, const Layout& layout, std::uint32_t* row, int py, int from, int to) {
+    if (s.fill) {
+        std::fill(row + from, row + to, s.fillPixel);
+        return;
+    }
+    if (s.uniform) {
+        for (int x = from; x < to; ++x) row[x] = Blend(s.solid, row[x], s.solidAlpha);
+        return;
+    }
+    std::int32_t value[4] = {0, 0, 0, 0};
+    for (int k = s.firstPlane; k < 4; ++k) {
+        const double spanValue = s.rowValue[k] + s.dyValue[k] * static_cast<double>(py - s.pyTop);
+        value[k] = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(RoundToInt(spanValue + s.dxValue[k] * (from - s.pxBegin)), -(TOP + 1), 2 * TOP));
+    }
+    const auto channel = [](std::int32_t v) { return static_cast<std::uint32_t>(std::clamp(v, 0, TOP)) >> 16; };
+    if (s.sameColour) {
+        std::int32_t a = value[3];
+        const std::int32_t da = s.step[3];
+        if (s.blend) {
+            for (int x = from; x < to; ++x, a += da) row[x] = Blend(s.solid, row[x], channel(a));
+        } else {
+            for (int x = from; x < to; ++x, a += da) row[x] = layout.Pack(s.c0.r, s.c0.g, s.c0.b, channel(a));
+        }
+        return;
+    }
+    if (s.blend) {
+        for (int x = from; x < to; ++x) {
+            row[x] = Blend(layout.Pack(channel(value[0]), channel(value[1]), channel(value[2]), 255), row[x], channel(value[3]));
+            for (int k = 0; k < 4; ++k) value[k] += s.step[k];
+        }
+    } else {
+        for (int x = from; x < to; ++x) {
+            row[x] = layout.Pack(channel(value[0]), channel(value[1]), channel(value[2]), channel(value[3]));
+            for (int k = 0; k < 4; ++k) value[k] += s.step[k];
+        }
+    }
+}
+
+}  // namespace
+
 void SoftwareRaster::DrawTriangles(SDL_Surface* target, const Op& job, int rowBegin, int rowEnd) {
     const Layout layout(target->format);
     auto* base = static_cast<Uint8*>(target->pixels);
-    const int pitch = target->pitch;
     const int clipX0 = job.clip.x, clipX1 = job.clip.x + job.clip.w;
-    const float bandTop = static_cast<float>(rowBegin) - 1.0f, bandBottom = static_cast<float>(rowEnd) + 1.0f;
-    constexpr float LIMIT = 1 << 22;  // pixels; anything further out is not drawn
-    constexpr std::int32_t TOP = 255 << 16;
-    constexpr double FIXED = 65536.0;
-
+    TriangleSetup s;
     for (std::size_t t = 0; t + 2 < job.indexCount; t += 3) {
-        const SDL_Vertex* v[3] = {&job.vertices[job.indices[t]], &job.vertices[job.indices[t + 1]], &job.vertices[job.indices[t + 2]]};
-        // Most triangles of a frame lie outside any one band: skip them before any set-up.
-        if ((v[0]->position.y < bandTop && v[1]->position.y < bandTop && v[2]->position.y < bandTop) ||
-            (v[0]->position.y > bandBottom && v[1]->position.y > bandBottom && v[2]->position.y > bandBottom)) {
-            continue;
-        }
-        if (job.blend && v[0]->color.a == 0 && v[1]->color.a == 0 && v[2]->color.a == 0) continue;
-        bool finite = true;
-        for (const SDL_Vertex* p : v) {
-            if (!(std::fabs(p->position.x) < LIMIT) || !(std::fabs(p->position.y) < LIMIT)) finite = false;
-        }
-        if (!finite) continue;
-        std::int64_t X[3], Y[3];
-        for (int i = 0; i < 3; ++i) {
-            X[i] = RoundToInt(static_cast<double>(v[i]->position.x) * SUB);
-            Y[i] = RoundToInt(static_cast<double>(v[i]->position.y) * SUB);
-        }
-        const std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
-        if (area == 0) continue;
-        if (area < 0) {
-            std::swap(X[1], X[2]);
-            std::swap(Y[1], Y[2]);
-            std::swap(v[1], v[2]);
-        }
-        // Rows and columns whose pixel centres can be inside (shifts floor; SUB is 256).
-        const std::int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-        const std::int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
-        const int pyBegin = static_cast<int>(std::max<std::int64_t>(-((SUB / 2 - minY) >> 8), rowBegin));
-        const int pyEnd = static_cast<int>(std::min<std::int64_t>(((maxY - SUB / 2) >> 8) + 1, rowEnd));
-        const int pxBegin = static_cast<int>(std::max<std::int64_t>(-((SUB / 2 - minX) >> 8), clipX0));
-        const int pxEnd = static_cast<int>(std::min<std::int64_t>(((maxX - SUB / 2) >> 8) + 1, clipX1));
-        if (pyBegin >= pyEnd || pxBegin >= pxEnd) continue;
-
-        // Along a row, edge e is inside where k px + m > 0 (px the pixel column); m grows by
-        // dm a row. The crossing is estimated in floating point and settled by the exact
-        // integer test, so the fill rule holds to the sub-pixel. Edges that rise bound a span
-        // on the left, edges that fall on the right; flat ones keep or drop whole rows.
-        struct Walk {
-            std::int64_t k, m, dm;
-            double at, inv;  // the crossing column, worked out afresh each row from m
-        };
-        Walk left[3], right[3], flat[3];
-        int nLeft = 0, nRight = 0, nFlat = 0;
-        const std::int64_t yc0 = static_cast<std::int64_t>(pyBegin) * SUB + SUB / 2;
-        const int from3[3] = {1, 2, 0}, to3[3] = {2, 0, 1};
-        for (int i = 0; i < 3; ++i) {
-            const Edge e = MakeEdge(X[from3[i]], Y[from3[i]], X[to3[i]], Y[to3[i]]);
-            Walk w{e.a * SUB, e.a * (SUB / 2) + e.b * yc0 + e.c + e.bias, e.b * SUB, 0, 0};
-            if (w.k == 0) {
-                flat[nFlat++] = w;
-                continue;
-            }
-            const double inv = -1.0 / static_cast<double>(w.k);
-            w.at = static_cast<double>(w.m) * inv;
-            w.inv = inv;
-            (w.k > 0 ? left[nLeft++] : right[nRight++]) = w;
-        }
-
-        // Colour planes over the pixel grid, in 16.16 fixed point, at column pxBegin of the
-        // triangle's own first row (not the band's), so bands get the very same values.
-        const std::int64_t pyTop = -((SUB / 2 - minY) >> 8);
-        const SDL_Color& c0 = v[0]->color;
-        const SDL_Color& c1 = v[1]->color;
-        const SDL_Color& c2 = v[2]->color;
-        const bool uniform = std::memcmp(&c0, &c1, sizeof c0) == 0 && std::memcmp(&c0, &c2, sizeof c0) == 0;
-        // Edge ramps keep one colour and fade only its alpha: one plane to step, not four
-        // (a constant plane steps by zero, so the picture is the same).
-        const bool sameColour = !uniform && c0.r == c1.r && c0.r == c2.r && c0.g == c1.g && c0.g == c2.g && c0.b == c1.b &&
-                                c0.b == c2.b;
-        const int firstPlane = sameColour ? 3 : 0;
-        double rowValue[4] = {0, 0, 0, 0}, dxValue[4] = {0, 0, 0, 0}, dyValue[4] = {0, 0, 0, 0};
-        std::int32_t step[4] = {0, 0, 0, 0};
-        if (!uniform) {
-            const double ex1 = static_cast<double>(X[1] - X[0]) / SUB, ey1 = static_cast<double>(Y[1] - Y[0]) / SUB;
-            const double ex2 = static_cast<double>(X[2] - X[0]) / SUB, ey2 = static_cast<double>(Y[2] - Y[0]) / SUB;
-            const double inv = FIXED / (ex1 * ey2 - ex2 * ey1);
-            const double cx = pxBegin + 0.5 - static_cast<double>(X[0]) / SUB, cy = static_cast<double>(pyTop) + 0.5 - static_cast<double>(Y[0]) / SUB;
-            const Uint8 ch0[4] = {c0.r, c0.g, c0.b, c0.a}, ch1[4] = {c1.r, c1.g, c1.b, c1.a}, ch2[4] = {c2.r, c2.g, c2.b, c2.a};
-            for (int k = firstPlane; k < 4; ++k) {
-                const double d1 = ch1[k] - ch0[k], d2 = ch2[k] - ch0[k];
-                dxValue[k] = (d1 * ey2 - d2 * ey1) * inv;
-                dyValue[k] = (d2 * ex1 - d1 * ex2) * inv;
-                rowValue[k] = ch0[k] * FIXED + dxValue[k] * cx + dyValue[k] * cy;
-                step[k] = static_cast<std::int32_t>(RoundToInt(dxValue[k]));
-            }
-        }
-        const std::uint32_t solid = layout.Pack(c0.r, c0.g, c0.b, 255);
-        const std::uint32_t solidAlpha = c0.a;
-        const bool fill = uniform && (!job.blend || solidAlpha == 255);
-        const std::uint32_t fillPixel = layout.Pack(c0.r, c0.g, c0.b, job.blend ? 255 : c0.a);
-
-        const double colLo = pxBegin - 1.0, colHi = pxEnd + 1.0;
-        for (int py = pyBegin; py < pyEnd; ++py) {
-            std::int64_t lo = pxBegin, hi = pxEnd;
-            bool empty = false;
-            for (int i = 0; i < nFlat; ++i) {
-                empty |= flat[i].m <= 0;
-                flat[i].m += flat[i].dm;
-            }
-            for (int i = 0; i < nLeft; ++i) {
-                Walk& w = left[i];
-                // The first column inside.
-                const double at = std::clamp(w.at, colLo, colHi);
-                std::int64_t c = static_cast<std::int64_t>(at);
-                c -= static_cast<double>(c) > at;  // floor
-                c += 1;
-                c += (c < pxEnd) & (w.k * c + w.m <= 0);
-                c -= (c > pxBegin) & (w.k * (c - 1) + w.m > 0);
-                lo = std::max(lo, c);
-                w.m += w.dm;
-                w.at = static_cast<double>(w.m) * w.inv;
-            }
-            for (int i = 0; i < nRight; ++i) {
-                Walk& w = right[i];
-                // The first column outside.
-                const double at = std::clamp(w.at, colLo, colHi);
-                std::int64_t c = static_cast<std::int64_t>(at);
-                c += static_cast<double>(c) < at;  // ceil
-                c -= (c > pxBegin) & (w.k * (c - 1) + w.m <= 0);
-                c += (c < pxEnd) & (w.k * c + w.m > 0);
-                hi = std::min(hi, c);
-                w.m += w.dm;
-                w.at = static_cast<double>(w.m) * w.inv;
-            }
-            double spanValue[4] = {0, 0, 0, 0};
-            if (!uniform) {
-                for (int k = firstPlane; k < 4; ++k) {
-                    spanValue[k] = rowValue[k] + dyValue[k] * static_cast<double>(py - pyTop);
-                }
-            }
-            if (empty || lo >= hi) continue;
-            auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(py) * pitch);
-            const int from = static_cast<int>(lo), to = static_cast<int>(hi);
-            if (fill) {
-                std::fill(row + from, row + to, fillPixel);
-                continue;
-            }
-            if (uniform) {
-                for (int x = from; x < to; ++x) row[x] = Blend(solid, row[x], solidAlpha);
-                continue;
-            }
-            std::int32_t value[4] = {0, 0, 0, 0};
-            for (int k = firstPlane; k < 4; ++k) {
-                value[k] = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-                    RoundToInt(spanValue[k] + dxValue[k] * (from - pxBegin)), -(TOP + 1), 2 * TOP));
-            }
-            if (sameColour) {
-                std::int32_t a = value[3];
-                const std::int32_t da = step[3];
-                if (job.blend) {
-                    for (int x = from; x < to; ++x, a += da) {
-                        row[x] = Blend(solid, row[x], static_cast<std::uint32_t>(std::clamp(a, 0, TOP)) >> 16);
-                    }
-                } else {
-                    for (int x = from; x < to; ++x, a += da) {
-                        row[x] = layout.Pack(c0.r, c0.g, c0.b, static_cast<std::uint32_t>(std::clamp(a, 0, TOP)) >> 16);
-                    }
-                }
-                continue;
-            }
-            if (job.blend) {
-                for (int x = from; x < to; ++x) {
-                    const std::uint32_t r = static_cast<std::uint32_t>(std::clamp(value[0], 0, TOP)) >> 16;
-                    const std::uint32_t g = static_cast<std::uint32_t>(std::clamp(value[1], 0, TOP)) >> 16;
-                    const std::uint32_t b = static_cast<std::uint32_t>(std::clamp(value[2], 0, TOP)) >> 16;
-                    const std::uint32_t a = static_cast<std::uint32_t>(std::clamp(value[3], 0, TOP)) >> 16;
-                    row[x] = Blend(layout.Pack(r, g, b, 255), row[x], a);
-                    for (int k = 0; k < 4; ++k) value[k] += step[k];
-                }
-            } else {
-                for (int x = from; x < to; ++x) {
-                    const std::uint32_t r = static_cast<std::uint32_t>(std::clamp(value[0], 0, TOP)) >> 16;
-                    const std::uint32_t g = static_cast<std::uint32_t>(std::clamp(value[1], 0, TOP)) >> 16;
-                    const std::uint32_t b = static_cast<std::uint32_t>(std::clamp(value[2], 0, TOP)) >> 16;
-                    const std::uint32_t a = static_cast<std::uint32_t>(std::clamp(value[3], 0, TOP)) >> 16;
-                    row[x] = layout.Pack(r, g, b, a);
-                    for (int k = 0; k < 4; ++k) value[k] += step[k];
-                }
-            }
+        if (!SetUpTriangle(job.vertices, job.indices, t, job.blend, layout, clipX0, clipX1, rowBegin, rowEnd, s)) continue;
+        for (int py = s.pyBegin; py < s.pyEnd; ++py) {
+            std::int64_t lo = 0, hi = 0;
+            WalkEdges(s, lo, hi);
+            if (lo >= hi) continue;
+            auto* row = reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(py) * target->pitch);
+            FillSpan(s, layout, row, py, static_cast<int>(lo), static_cast<int>(hi));
         }
     }
 }

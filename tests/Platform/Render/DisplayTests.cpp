@@ -44,6 +44,36 @@ TEST(DisplayTest, RefreshRatesThatMakeNoSenseAreIgnored) {
     Display::SetRefreshRate(before);
 }
 
+TEST(DisplayTest, TheWindowPacesToTheTargetFrameRateOrTheDisplaysRate) {
+    const int before = Display::RefreshRate();
+    Display::SetRefreshRate(75);
+    Display::SetTargetFrameRate(0);
+    EXPECT_EQ(Display::PacedFrameRate(), 75);
+    Display::SetTargetFrameRate(30);
+    EXPECT_EQ(Display::PacedFrameRate(), 30);
+    Display::SetTargetFrameRate(-4);
+    EXPECT_EQ(Display::PacedFrameRate(), 75) << "a negative target follows the display";
+    Display::SetRefreshRate(before);
+}
+
+TEST(DisplayTest, TheSleepTimeoutKeepsTheScreenOnAsLongAsItSays) {
+    struct Case {
+        int timeout;
+        double idle;
+        bool on;
+    };
+    const Case cases[] = {
+        {Display::NEVER_SLEEP, 0, true},     {Display::NEVER_SLEEP, 1e6, true},   {Display::SYSTEM_SETTING, 0, false},
+        {45, 0, true},                       {45, 44.9, true},                    {45, 45, false},
+        {0, 0, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Display::KeepsScreenOn(c.timeout, c.idle), c.on) << c.timeout << " after " << c.idle;
+    const int before = Display::SleepTimeout();
+    Display::SetSleepTimeout(-7);
+    EXPECT_EQ(Display::SleepTimeout(), Display::SYSTEM_SETTING) << "an unknown negative value leaves it to the desktop";
+    Display::SetSleepTimeout(before);
+}
+
 class NoDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {

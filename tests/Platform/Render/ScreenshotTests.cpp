@@ -12,7 +12,6 @@
 
 #include "App/CommandLine.h"
 #include "App/HeadlessDriver.h"
-#include "App/WindowDriver.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Render/OffscreenRenderer.h"
 #include "RenderTestScene.h"
@@ -85,7 +84,6 @@ TEST_F(ScreenshotTest, AFileThatCannotBeWrittenIsReportedNotCrashed) {
 }
 
 TEST_F(ScreenshotTest, AHeadlessRunOfTheGameWritesItsScreenshotsWithoutADisplay) {
-    App::InstallHeadlessScreenshots();
     const fs::path script = dir / "script.jsonl";
     const fs::path early = dir / "menu.png";
     std::ofstream(script) << "{\"t\":0.5,\"screenshot\":\"" << early.string() << "\"}\n";

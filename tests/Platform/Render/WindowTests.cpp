@@ -3,10 +3,14 @@
 // tests are skipped, and DisplayTests checks the no-display path.
 #include "Platform/Application/Window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "Platform/Application/WindowNative.h"
 
 namespace Platform::Application {
 namespace {
@@ -116,13 +120,101 @@ TEST_F(WindowTest, LosingFocusLetsGoOfAHeldPointer) {
     SDL_Event focus{};
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    focus.window.windowID = SDL_GetWindowID(window->Handle());
+    focus.window.windowID = SDL_GetWindowID(WindowNative::Handle(*window));
     SDL_PushEvent(&focus);
     const auto all = window->PollEvents();
     std::vector<Kind> kinds;
     for (const auto& e : all) kinds.push_back(e.kind);
     ASSERT_EQ(kinds, (std::vector<Kind>{Kind::PointerDown, Kind::FocusLost, Kind::PointerUp}));
     EXPECT_NEAR(all[2].position.x, 50 * scale, 1.0f) << "released where it was";
+}
+
+TEST_F(WindowTest, KeysTextTheWheelAndTheOtherButtonsArriveAsTheWindowsOwnEvents) {
+    const auto key = [](Uint32 type, SDL_Keycode sym, Uint16 mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    };
+    key(SDL_KEYDOWN, SDLK_s, KMOD_LCTRL);
+    key(SDL_KEYDOWN, SDLK_KP_7, KMOD_NONE);
+    key(SDL_KEYDOWN, SDLK_F1, KMOD_RSHIFT);
+    key(SDL_KEYDOWN, SDLK_KP_PLUS, KMOD_NONE);
+    key(SDL_KEYDOWN, SDLK_CAPSLOCK, KMOD_NONE);
+    key(SDL_KEYUP, SDLK_s, KMOD_NONE);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "?");
+    SDL_PushEvent(&text);
+    std::vector<Window::Event> events;
+    for (auto& e : window->PollEvents()) {
+        if (e.kind == Kind::KeyDown || e.kind == Kind::KeyUp || e.kind == Kind::Text) events.push_back(e);
+    }
+    ASSERT_EQ(events.size(), 7u);
+    EXPECT_EQ(events[0].key, Window::Key::S);
+    EXPECT_EQ(events[0].modifiers, (Window::Modifiers{.ctrl = true}));
+    EXPECT_EQ(events[1].key, Window::Key::Digit7) << "the keypad's digits are digits";
+    EXPECT_EQ(events[2].key, Window::Key::F1);
+    EXPECT_TRUE(events[2].modifiers.shift);
+    EXPECT_EQ(events[3].key, Window::Key::Plus);
+    EXPECT_EQ(events[4].key, Window::Key::Unknown);
+    EXPECT_EQ(events[5].kind, Kind::KeyUp);
+    EXPECT_EQ(events[6].kind, Kind::Text);
+    EXPECT_EQ(events[6].text, "?");
+
+    const Display::Area v = window->Viewport();
+    const float scale = static_cast<float>(window->OutputWidth()) / 700.0f;
+    const int inside = static_cast<int>(static_cast<float>(v.x) / scale) + 60;
+    SDL_Event middle{};
+    middle.type = SDL_MOUSEBUTTONDOWN;
+    middle.button.button = SDL_BUTTON_MIDDLE;
+    middle.button.x = inside;
+    middle.button.y = 300;
+    SDL_PushEvent(&middle);
+    Mouse(SDL_MOUSEMOTION, 3, 310);  // dragged over the bar: still the middle drag, at the edge
+    middle.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&middle);
+    const auto pointer = Pointer();
+    ASSERT_EQ(pointer.size(), 3u);
+    EXPECT_EQ(pointer[0].kind, Kind::PointerDown);
+    EXPECT_EQ(pointer[0].button, Window::Button::Middle);
+    EXPECT_EQ(pointer[1].kind, Kind::PointerMove);
+    EXPECT_FLOAT_EQ(pointer[1].position.x, 0.0f);
+    EXPECT_EQ(pointer[2].kind, Kind::PointerUp);
+    EXPECT_EQ(pointer[2].button, Window::Button::Middle);
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -2;
+    wheel.wheel.mouseX = inside;
+    wheel.wheel.mouseY = 400;
+    SDL_PushEvent(&wheel);
+    bool sawWheel = false;
+    for (const auto& e : window->PollEvents()) {
+        if (e.kind != Kind::Wheel) continue;
+        sawWheel = true;
+        EXPECT_FLOAT_EQ(e.wheel, -2.0f);
+        EXPECT_NEAR(e.position.x, 60 * scale, 1.0f);
+    }
+    EXPECT_TRUE(sawWheel);
+}
+
+TEST_F(WindowTest, TheScreenSaverIsHeldOffOnlyWhileAsked) {
+    window->InhibitScreenSaver(true);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    window->InhibitScreenSaver(false);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+}
+
+TEST_F(WindowTest, InjectedEventsComeAfterTheSystemsOwnInOrder) {
+    Mouse(SDL_MOUSEMOTION, static_cast<int>(window->Viewport().x / (window->OutputWidth() / 700.0f)) + 20, 100);
+    window->Inject(Window::Event(Kind::FocusLost));
+    window->Inject(Window::Event(Kind::Quit));
+    std::vector<Kind> kinds;
+    for (const auto& e : window->PollEvents()) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::PointerMove, Kind::FocusLost, Kind::Quit}));
+    EXPECT_TRUE(window->PollEvents().empty()) << "each is given once";
 }
 
 }  // namespace

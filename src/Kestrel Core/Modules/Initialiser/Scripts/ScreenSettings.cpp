@@ -5,10 +5,7 @@
 
 namespace Kestrel {
 
-namespace {
-int g_sleepTimeout = ScreenSettings::NEVER_SLEEP;
-int g_targetFrameRate = 60;
-}  // namespace
+static_assert(ScreenSettings::NEVER_SLEEP == Platform::Application::Display::NEVER_SLEEP);
 
 int ScreenSettings::TargetFrameRate(unsigned numerator, unsigned denominator) const {
     if (!followDisplayRefreshRate || numerator == 0 || denominator == 0) return defaultFrameRate;
@@ -16,9 +13,10 @@ int ScreenSettings::TargetFrameRate(unsigned numerator, unsigned denominator) co
 }
 
 void ScreenSettings::Apply(unsigned numerator, unsigned denominator) const {
-    g_sleepTimeout = sleepTimeout;
-    g_targetFrameRate = TargetFrameRate(numerator, denominator);
-    Platform::Engine::Journal::Record("screen", {{"sleep_timeout", g_sleepTimeout}, {"target_frame_rate", g_targetFrameRate}});
+    // The window paces its frames and keeps the screen on by these.
+    Platform::Application::Display::SetSleepTimeout(sleepTimeout);
+    Platform::Application::Display::SetTargetFrameRate(TargetFrameRate(numerator, denominator));
+    Platform::Engine::Journal::Record("screen", {{"sleep_timeout", AppliedSleepTimeout()}, {"target_frame_rate", AppliedTargetFrameRate()}});
 }
 
 void ScreenSettings::Apply() const {
@@ -26,7 +24,7 @@ void ScreenSettings::Apply() const {
     Apply(hz > 0 ? static_cast<unsigned>(hz) : 0u, 1u);
 }
 
-int ScreenSettings::AppliedSleepTimeout() { return g_sleepTimeout; }
-int ScreenSettings::AppliedTargetFrameRate() { return g_targetFrameRate; }
+int ScreenSettings::AppliedSleepTimeout() { return Platform::Application::Display::SleepTimeout(); }
+int ScreenSettings::AppliedTargetFrameRate() { return Platform::Application::Display::PacedFrameRate(); }
 
 }  // namespace Kestrel
