@@ -35,7 +35,7 @@ struct Setup {
         // Refused before any socket is opened: the network stays out of the measurement.
         BuildSettings::Set("measurement_endpoint", "http://10.255.255.1/mp/collect");
         using Platform::AndroidBridge::Desktop::HubStore;
-        HubStore(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::kToolBusyTimeout).SignIn("player-1", "REF9");
+        HubStore(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::TOOL_BUSY_TIMEOUT).SignIn("player-1", "REF9");
         world = std::make_unique<Platform::Engine::World>();
         manager = Platform::Engine::GameObject::Create("AnalyticsManager")->AddComponent<Brio::AnalyticsManager>();
         // The first event opens the files and the hub store; that is start-up, not per event.
@@ -98,7 +98,7 @@ BENCHMARK(BM_HubUserId)->Unit(benchmark::kMicrosecond);
 void BM_HubUserIdAfterEachHubCommit(benchmark::State& state) {
     Setup s;
     using Platform::AndroidBridge::Desktop::HubStore;
-    HubStore hub(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::kToolBusyTimeout);
+    HubStore hub(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::TOOL_BUSY_TIMEOUT);
     std::int64_t n = 0;
     for (auto _ : state) {
         state.PauseTiming();

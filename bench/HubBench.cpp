@@ -112,7 +112,7 @@ void BM_PluginCallReadingTheHubStore(benchmark::State& state) {
     ScratchDir dir;
     Platform::Application::Paths::SetDataDir(dir.Path());
     {
-        HubStore store(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::kToolBusyTimeout);
+        HubStore store(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::TOOL_BUSY_TIMEOUT);
         store.SignIn("u-1234567", "FRIEND-7");
     }
     Measure(state, 200.0, [] { return Brio::HubloDataManager::GetUserID() == "u-1234567"; });

@@ -148,7 +148,7 @@ void RunIconFrames(benchmark::State& state, bool load) {
     state.counters["world_cpu_max_ms"] = logic.empty() ? 0 : logic.back();
     state.counters["wall_max_ms"] = frames.empty() ? 0 : frames.back();
     state.counters["icons_shown"] = static_cast<double>(loaded);
-    Platform::UI::Canvas::SetViewportSize(Platform::UI::Canvas::kReferenceWidth, Platform::UI::Canvas::kReferenceHeight);
+    Platform::UI::Canvas::SetViewportSize(Platform::UI::Canvas::REFERENCE_WIDTH, Platform::UI::Canvas::REFERENCE_HEIGHT);
     if (!load) return;
     if (loaded != static_cast<std::size_t>(kIcons) * static_cast<std::size_t>(state.iterations())) state.SkipWithError("not every icon arrived");
     if (!cpu.empty() && cpu.back() > kFrameBudgetMs) {

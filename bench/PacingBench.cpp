@@ -58,7 +58,7 @@ struct PacingScene {
         remote.SetStateFile(dir / "remote_config_state.json");
         remote.SetDefaults({{"ad_setup", kAdSetup}});
         {
-            HubStore store(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::kToolBusyTimeout);
+            HubStore store(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::TOOL_BUSY_TIMEOUT);
             store.ImportGames(HubStore::ParseGameList(
                 R"([{"bundle":"com.ferrox.coverun"},{"bundle":"com.ferrox.troopblaster"},{"bundle":"com.ferrox.a"},{"bundle":"com.ferrox.b"}])"));
             if (otherGameOnFire) store.SetFire("com.ferrox.troopblaster", std::nullopt, "hublo");

@@ -91,7 +91,7 @@ void BM_TouchRaycasts(benchmark::State& state) {
         // Start point, boat, then the touch layer: the three casts of a pointer-down frame.
         benchmark::DoNotOptimize(level.physics->Raycast(ray, hit, 1000, 1 << 10));
         benchmark::DoNotOptimize(level.physics->Raycast(ray, hit, 1000, 1 << 9));
-        benchmark::DoNotOptimize(level.physics->Raycast(ray, hit, 1000, Physics::kAllLayers));
+        benchmark::DoNotOptimize(level.physics->Raycast(ray, hit, 1000, Physics::ALL_LAYERS));
     }
 }
 BENCHMARK(BM_TouchRaycasts);

@@ -24,7 +24,7 @@ namespace Fuzz {
 inline const Platform::AndroidBridge::Desktop::HubCipher::KeyPair& ServerKeys() {
     using Platform::AndroidBridge::Desktop::HubCipher;
     static const HubCipher::KeyPair keys = [] {
-        std::optional<HubCipher::KeyPair> k = HubCipher::GenerateKeyPair(HubCipher::kMinimumKeyBits);
+        std::optional<HubCipher::KeyPair> k = HubCipher::GenerateKeyPair(HubCipher::MINIMUM_KEY_BITS);
         if (!k) std::abort();
         return *k;
     }();

@@ -240,7 +240,7 @@ TEST_F(HeadlessRunTest, TheJournalSaysWhatReallyHappenedToTheHubAndToAbortedRequ
 
 TEST_F(HeadlessRunTest, AWrittenPlayDateIsJournaledAsWritten) {
     Platform::AndroidBridge::Desktop::HubStore(dir / "hub.sqlite3", Platform::AndroidBridge::Desktop::HubStore::Access::Create,
-                                               Platform::AndroidBridge::Desktop::HubStore::kToolBusyTimeout)
+                                               Platform::AndroidBridge::Desktop::HubStore::TOOL_BUSY_TIMEOUT)
         .SignIn("player-1", "");
     ASSERT_EQ(HeadlessDriver::Run(Headless(1)), 0);
     const auto hub = Events(Journal(), "hub");

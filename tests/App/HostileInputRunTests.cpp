@@ -135,7 +135,7 @@ private:
 // not UTF-8 (written with SQLite directly, since hublo refuses such text).
 void WriteHostileHubStore(const fs::path& dataDir) {
     {
-        HubStore store(dataDir / "hub.sqlite3", HubStore::Access::Create, HubStore::kToolBusyTimeout);
+        HubStore store(dataDir / "hub.sqlite3", HubStore::Access::Create, HubStore::TOOL_BUSY_TIMEOUT);
         store.SignIn("player-1", "FRIEND42");
         store.ImportGames(HubStore::ParseGameList(R"([{"bundle":"com.ferrox.coverun","title":"CoveRun"},{"bundle":"com.ferrox.other","title":"Other"}])"));
         store.SetLastPlayDate("com.ferrox.other", 1700000000);

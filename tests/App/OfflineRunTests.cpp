@@ -29,7 +29,7 @@ TEST(OfflineRunTest, AGameWithoutANetworkTriesNoCountedReport) {
     Platform::Prefs::Prefs::ResetForTests();
     {
         using Platform::AndroidBridge::Desktop::HubStore;
-        HubStore(dir / "hub.sqlite3", HubStore::Access::Create, HubStore::kToolBusyTimeout).SignIn("player-1", "REF9");
+        HubStore(dir / "hub.sqlite3", HubStore::Access::Create, HubStore::TOOL_BUSY_TIMEOUT).SignIn("player-1", "REF9");
     }
     // Tap to play, the winning route of the first level of the scripted-play fixture (kept apart
     // from the shipped levels, which change), then continue from the level complete page.

@@ -288,7 +288,7 @@ protected:
         ASSERT_EQ(Hublo("games import " + (dir / "games.json").string()).first, 0);
         // A period that ended a minute ago (hublo only sets periods that end later than now).
         using Platform::AndroidBridge::Desktop::HubStore;
-        HubStore(dir / "hub.sqlite3", HubStore::Access::Create, HubStore::kToolBusyTimeout).SetFire("com.ferrox.skyhopper", static_cast<double>(now - 60), "hublo");
+        HubStore(dir / "hub.sqlite3", HubStore::Access::Create, HubStore::TOOL_BUSY_TIMEOUT).SetFire("com.ferrox.skyhopper", static_cast<double>(now - 60), "hublo");
     }
 
     // Runs `hublo --data-dir DIR ARGS`; the exit status and what it printed.
@@ -384,7 +384,7 @@ TEST_F(PacingRunTest, ARevenueDropPausesInterstitialsAndTheAlertPromotesTheGameO
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find(kPromoted), std::string::npos) << out;
     Platform::AndroidBridge::Desktop::HubStore store(dir / "hub.sqlite3", Platform::AndroidBridge::Desktop::HubStore::Access::Read,
-                                                     Platform::AndroidBridge::Desktop::HubStore::kToolBusyTimeout);
+                                                     Platform::AndroidBridge::Desktop::HubStore::TOOL_BUSY_TIMEOUT);
     const auto fire = store.LastFire();
     ASSERT_TRUE(fire);
     EXPECT_EQ(fire->bundle, kPromoted);

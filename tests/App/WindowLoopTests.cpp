@@ -78,25 +78,29 @@ TEST_F(WindowLoopTest, TheCloseButtonCanBeRefusedAndTheFrameEndsTheLoopLater) {
 
 TEST_F(WindowLoopTest, AQuitSignalReachesItsHookOnceAndTheEventsReachTheirs) {
     GameApp::InstallQuitSignalHandlers();
-    int signals = 0, frames = 0, focus = 0;
+    int signals = 0, frames = 0, injected = 0;
     WindowLoop::Hooks hooks;
     hooks.quitSignal = [&](int signal) {
         EXPECT_EQ(signal, SIGTERM);
         ++signals;
         return false;  // e.g. the editor writes its recovery file first and ends by itself
     };
-    hooks.event = [&](const Window::Event& e) { focus += e.kind == Window::Event::Kind::FocusLost ? 1 : 0; };
+    // Counted by its text: the desktop may send focus changes of its own (other windows open on
+    // the same display while tests run in parallel).
+    hooks.event = [&](const Window::Event& e) { injected += e.kind == Window::Event::Kind::Text && e.text == "injected" ? 1 : 0; };
     hooks.frame = [&](const WindowLoop::Frame&) {
         if (++frames == 2) {
             std::raise(SIGTERM);
-            window->Inject(Window::Event(Window::Event::Kind::FocusLost));
+            Window::Event text(Window::Event::Kind::Text);
+            text.text = "injected";
+            window->Inject(text);
         }
         return frames < 5;
     };
     WindowLoop::Run(*window, hooks);
     GameApp::ClearQuitSignalForTests();
     EXPECT_EQ(signals, 1);
-    EXPECT_EQ(focus, 1);
+    EXPECT_EQ(injected, 1);
     EXPECT_EQ(frames, 5);
 }
 

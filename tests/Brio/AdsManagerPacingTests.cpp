@@ -112,7 +112,7 @@ public:
         const std::string apps = std::string(R"([{"bundle":")") + kUs + R"(","title":"Cove Run"},{"bundle":")" + kOther + R"(","title":"Troop Blaster"}])";
         RemoteConfig::Instance().SetDefaults({{"ad_setup", setup.AdSetup()}, {"apps", apps}});
     }
-    HubStore Hub() const { return HubStore(dir / "hub.sqlite3", HubStore::Access::Create, HubStore::kToolBusyTimeout); }
+    HubStore Hub() const { return HubStore(dir / "hub.sqlite3", HubStore::Access::Create, HubStore::TOOL_BUSY_TIMEOUT); }
 
     // The journal's occasion records, in order.
     std::vector<Json> Occasions() const {
@@ -315,7 +315,7 @@ TEST(AdsManagerPacing, AHubThatCannotBeReachedShowsNoAlertButADropStillPauses) {
     setup.delay = 0;
     setup.alertSkip = 0;
     PacingWorld w(s, true, setup);
-    DesktopJavaRuntime::Instance().RemoveClass(ContentProviderHelper::kClassName);
+    DesktopJavaRuntime::Instance().RemoveClass(ContentProviderHelper::CLASS_NAME);
     for (int i = 0; i < 3; ++i) w.PlayInterstitial();
     EXPECT_EQ(w.log.Count("--> OnInterstitialAdRevenuePaidEvent: SetInterstitialDate: False"), 3);
     EXPECT_EQ(Prefs::GetString(InterstitialPacing::NEXT_INTERSTITIAL_KEY), std::to_string(kStart + 600));

@@ -55,7 +55,7 @@ protected:
     }
     void SignIn(const std::string& user, const std::string& ref) {
         using Platform::AndroidBridge::Desktop::HubStore;
-        HubStore(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::kToolBusyTimeout).SignIn(user, ref);
+        HubStore(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::TOOL_BUSY_TIMEOUT).SignIn(user, ref);
     }
     std::vector<Json> GameEvents() {
         std::vector<Json> out;

@@ -51,7 +51,7 @@ protected:
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    HubStore Store() { return HubStore(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::kToolBusyTimeout); }
+    HubStore Store() { return HubStore(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::TOOL_BUSY_TIMEOUT); }
 
     std::vector<Json> Analytics(const std::string& name) const {
         std::vector<Json> out;

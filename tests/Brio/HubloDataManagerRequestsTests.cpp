@@ -70,7 +70,7 @@ protected:
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    HubStore Store() { return HubStore(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::kToolBusyTimeout); }
+    HubStore Store() { return HubStore(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::TOOL_BUSY_TIMEOUT); }
     void SignIn(const std::string& user, const std::string& ref) { Store().SignIn(user, ref); }
 
     // Collects the callback's readings.

@@ -347,7 +347,7 @@ TEST_F(OnFireAlertTest, BothAlertTypesAndTheAdBreakAreDrawnOverTheGame) {
     GameObject::Create("ConfigurationManager")->AddComponent<ConfigurationManager>();
     {
         Platform::AndroidBridge::Desktop::HubStore store(w.DataDir() / "hub.sqlite3", Platform::AndroidBridge::Desktop::HubStore::Access::Create,
-                                                         Platform::AndroidBridge::Desktop::HubStore::kToolBusyTimeout);
+                                                         Platform::AndroidBridge::Desktop::HubStore::TOOL_BUSY_TIMEOUT);
         store.ImportGames(Platform::AndroidBridge::Desktop::HubStore::ParseGameList(
             R"([{"bundle":"com.ferrox.jellylink"},{"bundle":"com.ferrox.troopblaster","lastPlayDate":30},{"bundle":"com.ferrox.skyhopper","lastPlayDate":10},{"bundle":"com.ferrox.pebble","lastPlayDate":20}])"));
         store.SetFire(kFire, NowSeconds() + 3600, "hublo");

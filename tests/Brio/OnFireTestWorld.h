@@ -117,7 +117,7 @@ public:
         Platform::Engine::Input::Reset();
         Platform::Packages::RemoteConfig::Instance().ResetForTests();
         Platform::Prefs::Prefs::ResetForTests();
-        Platform::UI::Canvas::SetViewportSize(Platform::UI::Canvas::kReferenceWidth, Platform::UI::Canvas::kReferenceHeight);
+        Platform::UI::Canvas::SetViewportSize(Platform::UI::Canvas::REFERENCE_WIDTH, Platform::UI::Canvas::REFERENCE_HEIGHT);
     }
     World(const World&) = delete;
     World& operator=(const World&) = delete;

@@ -139,7 +139,7 @@ public:
     bool Prepare() {
         fs::create_directories(dir_);
         try {
-            HubStore store(dir_ / "hub.sqlite3", HubStore::Access::Create, HubStore::kToolBusyTimeout);
+            HubStore store(dir_ / "hub.sqlite3", HubStore::Access::Create, HubStore::TOOL_BUSY_TIMEOUT);
             store.SignIn(USER, REF);
             store.ImportGames(HubStore::ParseGameList(GAME_LIST));
         } catch (const std::exception& e) {
@@ -211,7 +211,7 @@ public:
         const fs::path hub = dir_ / "hub.sqlite3";
         if (const std::string verdict = QuickCheck(hub); verdict != "ok") Problem("hub store quick_check: " + verdict);
         try {
-            HubStore store(hub, HubStore::Access::Read, HubStore::kToolBusyTimeout);
+            HubStore store(hub, HubStore::Access::Read, HubStore::TOOL_BUSY_TIMEOUT);
             const auto identity = store.GetIdentity();
             if (!identity || identity->userId != USER || identity->refCode != REF) Problem("hub store: the identity hublo wrote is gone");
             const auto games = store.Games();

@@ -171,12 +171,12 @@ std::string IdentityProblem(std::string_view value) {
     return {};
 }
 
-HubStore OpenForWrite() { return HubStore(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::kToolBusyTimeout); }
+HubStore OpenForWrite() { return HubStore(HubStore::DefaultPath(), HubStore::Access::Create, HubStore::TOOL_BUSY_TIMEOUT); }
 
 // Reading commands do not create a store that is not there.
 std::optional<HubStore> OpenForRead() {
     try {
-        return std::optional<HubStore>(std::in_place, HubStore::DefaultPath(), HubStore::Access::Read, HubStore::kToolBusyTimeout);
+        return std::optional<HubStore>(std::in_place, HubStore::DefaultPath(), HubStore::Access::Read, HubStore::TOOL_BUSY_TIMEOUT);
     } catch (const HubStoreError& e) {
         if (e.GetKind() == HubStoreError::Kind::Missing) return std::nullopt;
         throw;

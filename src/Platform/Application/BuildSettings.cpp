@@ -11,11 +11,11 @@
 namespace Platform::Application {
 
 namespace {
-constexpr const char* kKnownKeys[] = {
+constexpr const char* KNOWN_KEYS[] = {
     "package_identifier", "ad_unit_interstitial_id", "ad_unit_banner_id", "ad_unit_rewarded_id", "hub_backend_url",
     "ad_reward_url", "api_token", "client_public_key", "server_public_key", "measurement_endpoint", "firebase_app_id",
     "api_secret", "remote_config_url", "analytics_collector_url", "ca_file", "ads_sdk_settings"};
-constexpr std::size_t kMaxFileBytes = 1 << 20;  // a settings file is a few kilobytes
+constexpr std::size_t MAX_FILE_BYTES = 1 << 20;  // a settings file is a few kilobytes
 
 std::string EnvName(std::string_view key) {
     std::string name = "COVERUN_SETTING_";
@@ -26,7 +26,7 @@ std::string EnvName(std::string_view key) {
 // A regular file within the cap: a FIFO or a device given as --settings must neither block the
 // start nor be read without end. `why` says what was wrong otherwise.
 bool ReadFile(const std::filesystem::path& file, std::string& out, std::string& why) {
-    const Prefs::ReadResult read = Prefs::AtomicFile::Read(file, kMaxFileBytes);
+    const Prefs::ReadResult read = Prefs::AtomicFile::Read(file, MAX_FILE_BYTES);
     out = read.content;
     why = read.reason;
     return read.ok;
@@ -39,7 +39,7 @@ std::map<std::string, std::string, std::less<>>& BuildSettings::Values() {
 }
 
 bool BuildSettings::ApplyObject(const std::string& text, const std::string& source) {
-    if (text.size() > kMaxFileBytes) {
+    if (text.size() > MAX_FILE_BYTES) {
         Engine::Log::Error("[Settings] " + source + " is too large to be a settings file; it was ignored");
         return false;
     }
@@ -56,7 +56,7 @@ bool BuildSettings::ApplyObject(const std::string& text, const std::string& sour
             continue;
         }
         bool known = false;
-        for (const char* k : kKnownKeys) known = known || key == k;
+        for (const char* k : KNOWN_KEYS) known = known || key == k;
         if (!known) Engine::Log::Warning("[Settings] " + source + ": unknown setting \"" + key + "\"");
         Values()[key] = value.get<std::string>();
     }
@@ -65,7 +65,7 @@ bool BuildSettings::ApplyObject(const std::string& text, const std::string& sour
 
 void BuildSettings::Load() {
     Values().clear();
-    for (const char* k : kKnownKeys) Values()[k] = "";
+    for (const char* k : KNOWN_KEYS) Values()[k] = "";
     const auto file = Paths::AssetsDir() / "build_settings.json";
     std::string text, why;
     if (!ReadFile(file, text, why)) {
@@ -76,7 +76,7 @@ void BuildSettings::Load() {
 }
 
 void BuildSettings::ApplyEnvironment() {
-    for (const char* k : kKnownKeys) {
+    for (const char* k : KNOWN_KEYS) {
         if (const char* env = std::getenv(EnvName(k).c_str())) Values()[k] = env;
     }
 }

@@ -25,8 +25,8 @@ AudioClip::AudioClip() : samples_(NoSamples()) {}
 AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRate) : name_(std::move(name)) {
     if (sampleRate <= 0) {
         Engine::Log::Warning("[Audio] Clip \"" + name_ + "\" has no valid sample rate; using " +
-                             std::to_string(kDefaultSampleRate) + " Hz.");
-        sampleRate = kDefaultSampleRate;
+                             std::to_string(DEFAULT_SAMPLE_RATE) + " Hz.");
+        sampleRate = DEFAULT_SAMPLE_RATE;
     }
     sampleRate_ = sampleRate;
     for (float& s : samples) s = std::isfinite(s) ? std::fmin(1.0f, std::fmax(-1.0f, s)) : 0.0f;

@@ -12,12 +12,12 @@ namespace Platform::Audio {
 
 class AudioClip {
 public:
-    static constexpr int kDefaultSampleRate = 44100;  // samples per second
+    static constexpr int DEFAULT_SAMPLE_RATE = 44100;  // samples per second
 
     AudioClip();  // an empty clip, which plays nothing
     // Samples outside [-1, 1] are clipped and non-finite ones silenced; a sample rate that is
     // not positive is logged and replaced by the default.
-    AudioClip(std::string name, std::vector<float> samples, int sampleRate = kDefaultSampleRate);
+    AudioClip(std::string name, std::vector<float> samples, int sampleRate = DEFAULT_SAMPLE_RATE);
 
     const std::string& Name() const { return name_; }
     const std::vector<float>& Samples() const { return *samples_; }
@@ -31,7 +31,7 @@ public:
 private:
     std::string name_;
     std::shared_ptr<const std::vector<float>> samples_;
-    int sampleRate_ = kDefaultSampleRate;
+    int sampleRate_ = DEFAULT_SAMPLE_RATE;
     std::uint64_t id_ = 0;
 };
 

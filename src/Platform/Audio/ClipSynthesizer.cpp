@@ -13,9 +13,9 @@ namespace Platform::Audio {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr float kPeak = 0.8f;               // headroom so several clips can overlap in the mixer
-constexpr double kEdgeFadeSeconds = 0.002;  // removes clicks at both ends
+constexpr double TWO_PI = 6.283185307179586;
+constexpr float PEAK = 0.8f;               // headroom so several clips can overlap in the mixer
+constexpr double EDGE_FADE_SECONDS = 0.002;  // removes clicks at both ends
 
 enum class Wave { Sine, Triangle, Bell, Noise };
 
@@ -132,7 +132,7 @@ double Waveform(Wave wave, double phase, std::uint32_t& noise) {
     switch (wave) {
         case Wave::Sine: return std::sin(phase);
         case Wave::Triangle: {
-            const double p = phase / kTwoPi - std::floor(phase / kTwoPi);
+            const double p = phase / TWO_PI - std::floor(phase / TWO_PI);
             // Softened with a little sine so it sounds like a mallet rather than a buzzer.
             return 0.7 * (1.0 - 4.0 * std::fabs(p - 0.5)) + 0.3 * std::sin(phase);
         }
@@ -155,24 +155,24 @@ void Render(const Voice& v, std::vector<double>& mix, int sampleRate, bool wrap 
         const double t = static_cast<double>(i) / rate;
         const double progress = t / v.length;
         double hz = v.fromHz * std::pow(v.toHz / std::max(v.fromHz, 1e-9), progress);
-        if (v.vibratoDepth > 0.0) hz *= 1.0 + v.vibratoDepth * std::sin(kTwoPi * v.vibratoHz * t);
+        if (v.vibratoDepth > 0.0) hz *= 1.0 + v.vibratoDepth * std::sin(TWO_PI * v.vibratoHz * t);
         const double attack = v.attack > 0.0 ? std::min(1.0, t / v.attack) : 1.0;
         const double envelope = attack * std::pow(1.0 - progress, v.decayPower);
         mix[(first + i) % mix.size()] += v.amplitude * envelope * Waveform(v.wave, phase, noise);
-        phase += kTwoPi * hz / rate;
-        if (phase > kTwoPi) phase -= kTwoPi;
+        phase += TWO_PI * hz / rate;
+        if (phase > TWO_PI) phase -= TWO_PI;
     }
 }
 
 // --- Loops ------------------------------------------------------------------------------------
 
-constexpr int kLoopRate = 22050;  // the loops are soft: half the rate is plenty, and twice as quick to make
+constexpr int LOOP_RATE = 22050;  // the loops are soft: half the rate is plenty, and twice as quick to make
 
 // Scaled to the clip's fixed peak.
 std::vector<float> Normalised(const std::vector<double>& mix) {
     double peak = 0.0;
     for (double v : mix) peak = std::max(peak, std::fabs(v));
-    const double gain = peak > 0.0 ? kPeak / peak : 0.0;
+    const double gain = peak > 0.0 ? PEAK / peak : 0.0;
     std::vector<float> out(mix.size());
     for (std::size_t i = 0; i < mix.size(); ++i) out[i] = static_cast<float>(mix[i] * gain);
     return out;
@@ -224,8 +224,8 @@ std::vector<float> MakeAmbience(int rate) {
     std::vector<double> white(n);
     std::uint32_t noise = 0x9E3779B9u;
     for (double& w : white) w = Waveform(Wave::Noise, 0.0, noise);
-    const double low = 1.0 - std::exp(-kTwoPi * 320.0 / rate);   // the rumble's one-pole low-pass
-    const double high = 1.0 - std::exp(-kTwoPi * 2500.0 / rate); // the hiss: what is above this
+    const double low = 1.0 - std::exp(-TWO_PI * 320.0 / rate);   // the rumble's one-pole low-pass
+    const double high = 1.0 - std::exp(-TWO_PI * 2500.0 / rate); // the hiss: what is above this
     double lowState = 0.0, highState = 0.0;
     std::vector<double> mix(n);
     for (int pass = 0; pass < 2; ++pass) {
@@ -235,8 +235,8 @@ std::vector<float> MakeAmbience(int rate) {
             if (pass == 0) continue;
             const double t = static_cast<double>(i) / rate;
             // Two waves per loop, and a slower drift over the whole loop.
-            const double swell = 0.5 + 0.5 * std::sin(kTwoPi * t / 8.0);
-            const double drift = 0.85 + 0.15 * std::sin(kTwoPi * t / seconds + 1.0);
+            const double swell = 0.5 + 0.5 * std::sin(TWO_PI * t / 8.0);
+            const double drift = 0.85 + 0.15 * std::sin(TWO_PI * t / seconds + 1.0);
             const double crest = std::pow(swell, 3.0);
             mix[i] = drift * ((0.55 + 0.45 * swell) * lowState * 3.0 + crest * (white[i] - highState) * 0.35);
         }
@@ -252,8 +252,8 @@ const std::vector<std::string>& ClipSynthesizer::LoopNames() {
 }
 
 std::optional<AudioClip> ClipSynthesizer::MakeLoop(std::string_view name) {
-    if (name == "music") return AudioClip("music", MakeMusic(kLoopRate), kLoopRate);
-    if (name == "ambience") return AudioClip("ambience", MakeAmbience(kLoopRate), kLoopRate);
+    if (name == "music") return AudioClip("music", MakeMusic(LOOP_RATE), LOOP_RATE);
+    if (name == "ambience") return AudioClip("ambience", MakeAmbience(LOOP_RATE), LOOP_RATE);
     return std::nullopt;
 }
 
@@ -266,7 +266,7 @@ const std::vector<std::string>& ClipSynthesizer::Names() {
 std::optional<AudioClip> ClipSynthesizer::Make(std::string_view name, int sampleRate) {
     const std::vector<Voice> voices = Recipe(name);
     if (voices.empty()) return std::nullopt;
-    if (sampleRate <= 0) sampleRate = AudioClip::kDefaultSampleRate;
+    if (sampleRate <= 0) sampleRate = AudioClip::DEFAULT_SAMPLE_RATE;
 
     double seconds = 0.0;
     for (const Voice& v : voices) seconds = std::max(seconds, v.start + v.length);
@@ -275,8 +275,8 @@ std::optional<AudioClip> ClipSynthesizer::Make(std::string_view name, int sample
 
     double peak = 0.0;
     for (double s : mix) peak = std::max(peak, std::fabs(s));
-    const double gain = peak > 0.0 ? kPeak / peak : 0.0;
-    const auto fade = static_cast<std::size_t>(kEdgeFadeSeconds * sampleRate);
+    const double gain = peak > 0.0 ? PEAK / peak : 0.0;
+    const auto fade = static_cast<std::size_t>(EDGE_FADE_SECONDS * sampleRate);
     std::vector<float> samples(mix.size());
     for (std::size_t i = 0; i < mix.size(); ++i) {
         double edge = 1.0;

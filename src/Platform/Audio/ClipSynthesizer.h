@@ -23,7 +23,7 @@ public:
 
     // The clip of that name at `sampleRate` samples per second, or none for an unknown name.
     // Peaks are kept at 0.8 and both ends fade, so clips start and stop without a click.
-    static std::optional<AudioClip> Make(std::string_view name, int sampleRate = AudioClip::kDefaultSampleRate);
+    static std::optional<AudioClip> Make(std::string_view name, int sampleRate = AudioClip::DEFAULT_SAMPLE_RATE);
 
     // The loops: "music" (a 20-second tune) and "ambience" (16 seconds of sea). Each repeats
     // without a seam: played end to end, the last sample runs into the first as any two

@@ -26,7 +26,7 @@ std::vector<float> Resampled(const AudioClip& clip, int rate) {
 }
 }  // namespace
 
-LoopMixer::LoopMixer(int outputRate) : rate_(outputRate > 0 ? outputRate : AudioClip::kDefaultSampleRate) {}
+LoopMixer::LoopMixer(int outputRate) : rate_(outputRate > 0 ? outputRate : AudioClip::DEFAULT_SAMPLE_RATE) {}
 
 void LoopMixer::SetClip(LoopTrack track, const AudioClip& clip) {
     std::vector<float> samples = Resampled(clip, rate_);

@@ -22,7 +22,7 @@ class LoopMixer {
 public:
     static constexpr float FADE_SECONDS = 0.6f;  // from silence to full level, and back
 
-    explicit LoopMixer(int outputRate = AudioClip::kDefaultSampleRate);
+    explicit LoopMixer(int outputRate = AudioClip::DEFAULT_SAMPLE_RATE);
 
     // Installs the loop of `track` (resampled to the output's rate); it keeps its level and
     // starts from its first sample. An empty clip keeps the track silent but still tracks levels.

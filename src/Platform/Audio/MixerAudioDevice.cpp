@@ -25,7 +25,7 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(std::string& error, con
         if (failed) return nullptr;
         ownsSubsystem = true;
     }
-    if (Mix_OpenAudio(kRequestedRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+    if (Mix_OpenAudio(REQUESTED_RATE, AUDIO_S16SYS, 2, BUFFER_FRAMES) != 0) {
         error = Mix_GetError();
         if (ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
@@ -38,12 +38,12 @@ std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(std::string& error, con
         if (ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(kChannels);
+    Mix_AllocateChannels(CHANNELS);
     return std::unique_ptr<MixerAudioDevice>(new MixerAudioDevice(rate, channels, ownsSubsystem));
 }
 
 MixerAudioDevice::MixerAudioDevice(int rate, int outputChannels, bool ownsSubsystem)
-    : rate_(rate), outputChannels_(outputChannels), ownsSubsystem_(ownsSubsystem), shares_(kChannels, 1.0f),
+    : rate_(rate), outputChannels_(outputChannels), ownsSubsystem_(ownsSubsystem), shares_(CHANNELS, 1.0f),
       loops_(std::make_unique<LoopMixer>(rate)) {
     Mix_HookMusic(&MixerAudioDevice::MixLoops, this);
 }
@@ -66,7 +66,7 @@ MixerAudioDevice::~MixerAudioDevice() {
     // The loops fade out rather than stop dead (a click on the way out), then the hook stops
     // before the loops it reads go.
     loops_->SetMasterVolume(0.0f);
-    for (int waited = 0; waited < kExitFadeMilliseconds; waited += 10) {
+    for (int waited = 0; waited < EXIT_FADE_MILLISECONDS; waited += 10) {
         if (loops_->CurrentGain(LoopTrack::Music) <= 0.0f && loops_->CurrentGain(LoopTrack::Ambience) <= 0.0f) break;
         SDL_Delay(10);
     }
@@ -88,7 +88,7 @@ std::string MixerAudioDevice::Description() const {
 MixerAudioDevice::Chunk* MixerAudioDevice::ChunkFor(const AudioClip& clip, float pitch) {
     const Key key{clip.Id(), static_cast<int>(std::lround(pitch * 1000.0f))};
     if (auto it = chunks_.find(key); it != chunks_.end()) return &it->second;
-    if (chunks_.size() >= kMaxCachedChunks) DropIdleChunks();
+    if (chunks_.size() >= MAX_CACHED_CHUNKS) DropIdleChunks();
 
     // Source samples advanced per output frame: the pitch, and the clip's rate against ours.
     const double step = static_cast<double>(key.second) / 1000.0 * clip.SampleRate() / rate_;
@@ -114,7 +114,7 @@ MixerAudioDevice::Chunk* MixerAudioDevice::ChunkFor(const AudioClip& clip, float
 
 void MixerAudioDevice::DropIdleChunks() {
     std::vector<const Mix_Chunk*> inUse;
-    for (int ch = 0; ch < kChannels; ++ch) {
+    for (int ch = 0; ch < CHANNELS; ++ch) {
         if (Mix_Playing(ch)) inUse.push_back(Mix_GetChunk(ch));
     }
     for (auto it = chunks_.begin(); it != chunks_.end();) {
@@ -128,7 +128,7 @@ void MixerAudioDevice::DropIdleChunks() {
 }
 
 int MixerAudioDevice::FreeChannel() {
-    for (int ch = 0; ch < kChannels; ++ch) {
+    for (int ch = 0; ch < CHANNELS; ++ch) {
         if (!Mix_Playing(ch)) return ch;
     }
     const int oldest = Mix_GroupOldest(-1);
@@ -163,7 +163,7 @@ bool MixerAudioDevice::Play(const AudioClip& clip, float volume, float pitch) {
 void MixerAudioDevice::SetMasterVolume(float volume) {
     masterVolume_ = Share(volume);
     loops_->SetMasterVolume(masterVolume_);
-    for (int ch = 0; ch < kChannels; ++ch) Mix_Volume(ch, MixerVolume(shares_[static_cast<std::size_t>(ch)]));
+    for (int ch = 0; ch < CHANNELS; ++ch) Mix_Volume(ch, MixerVolume(shares_[static_cast<std::size_t>(ch)]));
 }
 
 void MixerAudioDevice::StopAll() { Mix_HaltChannel(-1); }

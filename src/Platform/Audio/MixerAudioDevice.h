@@ -1,7 +1,7 @@
 // Speaker output through SDL_mixer: 16-bit audio at the device's own rate and channel count,
-// kChannels sounds at once (a new sound beyond that replaces the oldest). Clips are converted
+// CHANNELS sounds at once (a new sound beyond that replaces the oldest). Clips are converted
 // once per pitch into mixer chunks, resampled with linear interpolation, and kept until the
-// device closes (at most kMaxCachedChunks; those not playing are dropped beyond that).
+// device closes (at most MAX_CACHED_CHUNKS; those not playing are dropped beyond that).
 // Volumes are applied per mixing channel, so the master volume also reaches playing sounds.
 // The music and ambience loops are mixed under the channels through SDL_mixer's music hook.
 #pragma once
@@ -21,11 +21,11 @@ namespace Platform::Audio {
 
 class MixerAudioDevice final : public AudioDevice {
 public:
-    static constexpr int kChannels = 16;
-    static constexpr std::size_t kMaxCachedChunks = 64;
-    static constexpr int kRequestedRate = 44100;      // samples per second
-    static constexpr int kBufferFrames = 1024;        // about 23 ms at 44.1 kHz
-    static constexpr int kExitFadeMilliseconds = 400;  // the most closing waits for the loops to fade
+    static constexpr int CHANNELS = 16;
+    static constexpr std::size_t MAX_CACHED_CHUNKS = 64;
+    static constexpr int REQUESTED_RATE = 44100;      // samples per second
+    static constexpr int BUFFER_FRAMES = 1024;        // about 23 ms at 44.1 kHz
+    static constexpr int EXIT_FADE_MILLISECONDS = 400;  // the most closing waits for the loops to fade
 
     // Opens the default output, or the SDL audio driver named `driver` when given (the
     // "dummy" driver plays into nothing, for tests). Null when it fails; `error` says why.

@@ -12,7 +12,7 @@ float Share(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0
 bool SilentAudioDevice::Play(const AudioClip& clip, float volume, float pitch) {
     if (clip.Empty()) return false;
     played_.push_back({clip.Name(), Share(volume), masterVolume_, pitch});
-    if (played_.size() > kMaxRecorded) played_.pop_front();
+    if (played_.size() > MAX_RECORDED) played_.pop_front();
     ++playCount_;
     return true;
 }

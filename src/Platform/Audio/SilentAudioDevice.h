@@ -1,5 +1,5 @@
 // The output of headless runs and tests: plays nothing and records each sound it was asked to
-// play (clip name, volume share, master volume, pitch), the most recent kMaxRecorded of them,
+// play (clip name, volume share, master volume, pitch), the most recent MAX_RECORDED of them,
 // so a long headless run does not grow without bound.
 #pragma once
 
@@ -20,7 +20,7 @@ struct PlayedSound {
 
 class SilentAudioDevice final : public AudioDevice {
 public:
-    static constexpr std::size_t kMaxRecorded = 1024;
+    static constexpr std::size_t MAX_RECORDED = 1024;
 
     bool Play(const AudioClip& clip, float volume, float pitch) override;
     void SetMasterVolume(float volume) override;

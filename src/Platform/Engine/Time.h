@@ -6,11 +6,11 @@ namespace Platform::Engine {
 
 class Time {
 public:
-    static constexpr float kFixedDeltaTime = 0.02f;  // seconds of scaled time per physics step
+    static constexpr float FIXED_DELTA_TIME = 0.02f;  // seconds of scaled time per physics step
 
     static float DeltaTime();          // seconds of scaled time in this frame (or the fixed step)
     static float UnscaledDeltaTime();  // seconds of real time in this frame
-    static float FixedDeltaTime() { return kFixedDeltaTime; }
+    static float FixedDeltaTime() { return FIXED_DELTA_TIME; }
     static double TimeSeconds();       // scaled seconds since the world started
     static double UnscaledTime();      // unscaled seconds since the world started
     static float TimeSinceLevelLoad(); // scaled seconds since the last scene load

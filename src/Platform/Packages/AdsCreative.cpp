@@ -24,9 +24,9 @@ using Engine::Color;
 using Engine::GameObject;
 using Engine::Vector2;
 
-constexpr int kBannerOrder = 900;       // above the pages, under the full-screen ads
-constexpr int kFullscreenOrder = 1000;  // above everything the game draws
-constexpr float kBannerHeight = 150;    // reference pixels (50 of a 360-wide phone)
+constexpr int BANNER_ORDER = 900;       // above the pages, under the full-screen ads
+constexpr int FULLSCREEN_ORDER = 1000;  // above everything the game draws
+constexpr float BANNER_HEIGHT = 150;    // reference pixels (50 of a 360-wide phone)
 
 using UI::UiBuilder::Anchor;
 
@@ -51,7 +51,7 @@ GameObject* MakeCanvas(const std::string& name, int order) {
     return go;
 }
 
-const Vector2 kCentre{0.5f, 0.5f};
+const Vector2 CENTRE{0.5f, 0.5f};
 
 }  // namespace
 
@@ -63,17 +63,17 @@ AdsCreative::~AdsCreative() {
 // ---- Banner ---------------------------------------------------------------------------------
 
 void AdsCreative::BuildBanner() {
-    GameObject* root = MakeCanvas("AdBanner", kBannerOrder);
+    GameObject* root = MakeCanvas("AdBanner", BANNER_ORDER);
     banner_ = root;
     // The canvas spans the screen but only the strip takes a press; the game keeps the rest.
-    UI::Image* strip = UI::UiBuilder::MakeImage("AdBannerStrip", root, {{0, 0}, {1, 0}}, {0, kBannerHeight * 0.5f}, {0, kBannerHeight}, "", Color{0, 0, 0, 0}, false);
+    UI::Image* strip = UI::UiBuilder::MakeImage("AdBannerStrip", root, {{0, 0}, {1, 0}}, {0, BANNER_HEIGHT * 0.5f}, {0, BANNER_HEIGHT}, "", Color{0, 0, 0, 0}, false);
     bannerBackground_ = strip;
-    UI::Image* card = UI::UiBuilder::MakeImage("AdBannerButton", &strip->gameObject(), {kCentre, kCentre}, {0, 0}, {960, kBannerHeight - 24}, "RoundedRect", Color{0.16f, 0.2f, 0.3f, 1}, true);
+    UI::Image* card = UI::UiBuilder::MakeImage("AdBannerButton", &strip->gameObject(), {CENTRE, CENTRE}, {0, 0}, {960, BANNER_HEIGHT - 24}, "RoundedRect", Color{0.16f, 0.2f, 0.3f, 1}, true);
     MakeButton(card, [] { AdsSdk::Current().PressBanner(); });
     GameObject* c = &card->gameObject();
     UI::UiBuilder::MakeImage("AdBannerBadge", c, {{0, 0.5f}, {0, 0.5f}}, {80, 0}, {96, 60}, "RoundedRect", Color{1, 0.78f, 0.2f, 1}, false);
     MakeText("AdBannerBadgeText", c, {{0, 0.5f}, {0, 0.5f}}, {80, 0}, {96, 60}, "AD", 36, Color{0.16f, 0.2f, 0.3f, 1});
-    MakeText("AdBannerText", c, {kCentre, kCentre}, {40, 0}, {700, 80}, "Test banner", 46, Color::White());
+    MakeText("AdBannerText", c, {CENTRE, CENTRE}, {40, 0}, {700, 80}, "Test banner", 46, Color::White());
 }
 
 void AdsCreative::ShowBanner(Color background) {
@@ -94,20 +94,20 @@ bool AdsCreative::BannerVisible() const {
 // ---- Full screen ----------------------------------------------------------------------------
 
 void AdsCreative::BuildFullscreen() {
-    GameObject* root = MakeCanvas("AdFullscreen", kFullscreenOrder);
+    GameObject* root = MakeCanvas("AdFullscreen", FULLSCREEN_ORDER);
     root->AddComponent<AdsCreativeFocus>();
     fullscreen_ = root;
     // The backdrop takes every press that misses the buttons: nothing under an ad reacts.
     UI::UiBuilder::MakeImage("AdBackdrop", root, {{0, 0}, {1, 1}}, {0, 0}, {0, 0}, "", Color{0.05f, 0.07f, 0.12f, 0.96f}, true);
-    UI::Image* card = UI::UiBuilder::MakeImage("AdClickArea", root, {kCentre, kCentre}, {0, 60}, {860, 1180}, "RoundedRect", Color{0.18f, 0.45f, 0.75f, 1}, true);
+    UI::Image* card = UI::UiBuilder::MakeImage("AdClickArea", root, {CENTRE, CENTRE}, {0, 60}, {860, 1180}, "RoundedRect", Color{0.18f, 0.45f, 0.75f, 1}, true);
     MakeButton(card, [] { AdsSdk::Current().PressClick(); });
     GameObject* c = &card->gameObject();
-    UI::UiBuilder::MakeImage("AdGlow", c, {kCentre, kCentre}, {0, 120}, {640, 640}, "Rays", Color{1, 1, 1, 0.35f}, false);
-    UI::UiBuilder::MakeImage("AdIcon", c, {kCentre, kCentre}, {0, 120}, {300, 300}, "Video", Color::White(), false);
-    title_ = MakeText("AdTitle", c, {kCentre, kCentre}, {0, -200}, {800, 100}, "Test Ad", 72, Color::White());
-    MakeText("AdSubtitle", c, {kCentre, kCentre}, {0, -300}, {800, 70}, "This is a test advertisement", 40, Color{1, 1, 1, 0.8f});
+    UI::UiBuilder::MakeImage("AdGlow", c, {CENTRE, CENTRE}, {0, 120}, {640, 640}, "Rays", Color{1, 1, 1, 0.35f}, false);
+    UI::UiBuilder::MakeImage("AdIcon", c, {CENTRE, CENTRE}, {0, 120}, {300, 300}, "Video", Color::White(), false);
+    title_ = MakeText("AdTitle", c, {CENTRE, CENTRE}, {0, -200}, {800, 100}, "Test Ad", 72, Color::White());
+    MakeText("AdSubtitle", c, {CENTRE, CENTRE}, {0, -300}, {800, 70}, "This is a test advertisement", 40, Color{1, 1, 1, 0.8f});
     countdown_ = MakeText("AdCountdown", root, {{0, 1}, {0, 1}}, {230, -110}, {380, 80}, "", 44, Color::White());
-    UI::Image* bar = UI::UiBuilder::MakeImage("AdProgress", root, {kCentre, kCentre}, {0, -620}, {860, 36}, "Bar", Color{1, 1, 1, 0.25f}, false);
+    UI::Image* bar = UI::UiBuilder::MakeImage("AdProgress", root, {CENTRE, CENTRE}, {0, -620}, {860, 36}, "Bar", Color{1, 1, 1, 0.25f}, false);
     progress_ = &bar->gameObject();
     UI::Image* fill = UI::UiBuilder::MakeImage("AdProgressFill", &bar->gameObject(), {{0, 0}, {1, 1}}, {0, 0}, {0, 0}, "Bar", Color{1, 0.78f, 0.2f, 1}, false);
     fill->type = UI::Image::Type::Filled;
@@ -116,7 +116,7 @@ void AdsCreative::BuildFullscreen() {
     progressFill_ = fill;
     UI::Image* close = UI::UiBuilder::MakeImage("AdCloseButton", root, {{1, 1}, {1, 1}}, {-90, -110}, {110, 110}, "CircleButton", Color{0, 0, 0, 0.55f}, true);
     MakeButton(close, [] { AdsSdk::Current().PressClose(); });
-    UI::UiBuilder::MakeImage("AdCloseIcon", &close->gameObject(), {kCentre, kCentre}, {0, 0}, {56, 56}, "Cross", Color::White(), false);
+    UI::UiBuilder::MakeImage("AdCloseIcon", &close->gameObject(), {CENTRE, CENTRE}, {0, 0}, {56, 56}, "Cross", Color::White(), false);
     close_ = &close->gameObject();
 }
 

@@ -23,11 +23,11 @@ namespace {
 
 std::string RandomHex32() {
     static std::random_device device;
-    static constexpr char kHex[] = "0123456789abcdef";
+    static constexpr char HEX[] = "0123456789abcdef";
     std::string out;
     for (int i = 0; i < 4; ++i) {
         std::uint32_t v = device();
-        for (int k = 0; k < 8; ++k, v >>= 4) out += kHex[v & 15];
+        for (int k = 0; k < 8; ++k, v >>= 4) out += HEX[v & 15];
     }
     return out;
 }
@@ -91,7 +91,7 @@ bool AnalyticsEventLog::Open() {
     }
     lastSeq_ = uploadedThrough_;
 
-    auto events = Prefs::AtomicFile::Read(EventsFile(), kMaxFileBytes);
+    auto events = Prefs::AtomicFile::Read(EventsFile(), MAX_FILE_BYTES);
     if (!events.ok && !events.missing) {
         // Not a regular file, or too large to read: out of the way, like a damaged store.
         const auto aside = Prefs::AtomicFile::SetAside(EventsFile());
@@ -129,8 +129,8 @@ bool AnalyticsEventLog::Open() {
     if (!OpenForAppend()) return false;
     // A line torn by a crash must not swallow the next one.
     if (!endsWithNewline && ::write(fd_, "\n", 1) != 1) Log::Warning("[Analytics] Cannot end the torn last line of the event file");
-    if (lastSeq_ >= kMaxSeq) Renumber();
-    if (unsent_.size() > kMaxUnsent) DropOldest(unsent_.size() - kMaxUnsent);
+    if (lastSeq_ >= MAX_SEQ) Renumber();
+    if (unsent_.size() > MAX_UNSENT) DropOldest(unsent_.size() - MAX_UNSENT);
     return true;
 }
 
@@ -148,7 +148,7 @@ void AnalyticsEventLog::DropOldest(std::size_t count) {
     dropped_ += static_cast<std::int64_t>(count);
     // The first drop of a run and then every hundredth say so: offline for long, not silently.
     if (dropped_ == static_cast<std::int64_t>(count) || dropped_ / 100 != (dropped_ - static_cast<std::int64_t>(count)) / 100) {
-        Log::Warning("[Analytics] The event queue is full (" + std::to_string(kMaxUnsent) + " events): the oldest are dropped; " +
+        Log::Warning("[Analytics] The event queue is full (" + std::to_string(MAX_UNSENT) + " events): the oldest are dropped; " +
                      std::to_string(dropped_) + " dropped in this run");
     }
     // Dropped events count as done: the cursor moves past them, as after an upload.
@@ -195,9 +195,9 @@ bool AnalyticsEventLog::OpenForAppend() {
 
 bool AnalyticsEventLog::Append(std::string_view name, const std::vector<AnalyticsParameter>& parameters, double unixSeconds) {
     if (fd_ < 0) return false;
-    if (lastSeq_ >= kMaxSeq) Renumber();
+    if (lastSeq_ >= MAX_SEQ) Renumber();
     // A tenth at a time, so a full queue costs one cursor write per thousand events, not each.
-    if (unsent_.size() >= kMaxUnsent) DropOldest(unsent_.size() - kMaxUnsent + kMaxUnsent / 10);
+    if (unsent_.size() >= MAX_UNSENT) DropOldest(unsent_.size() - MAX_UNSENT + MAX_UNSENT / 10);
     AnalyticsStoredEvent e;
     e.seq = lastSeq_ + 1;
     e.id = RandomHex32();
@@ -231,7 +231,7 @@ std::string AnalyticsEventLog::MarkUploaded(std::int64_t seq) {
         unsent_.pop_front();
         ++acknowledgedLines_;
     }
-    if (acknowledgedLines_ >= kCompactAfter) {
+    if (acknowledgedLines_ >= COMPACT_AFTER) {
         if (std::string e = Compact(); !e.empty()) Log::Warning("[Analytics] Cannot compact the event file: " + e);
     }
     return {};

@@ -36,16 +36,16 @@ struct AnalyticsStoredEvent {
 class AnalyticsEventLog {
 public:
     // Once this many acknowledged events sit in the file, it is rewritten without them.
-    static constexpr std::size_t kCompactAfter = 2000;
+    static constexpr std::size_t COMPACT_AFTER = 2000;
     // At most this many unsent events are kept (a player offline for months): when it is full
     // the oldest tenth is dropped, counted and logged, so the file and the memory it is read
     // into stay bounded (about 3 MB).
-    static constexpr std::size_t kMaxUnsent = 10000;
+    static constexpr std::size_t MAX_UNSENT = 10000;
     // The largest "seq" given out; every JSON reader holds it exactly. Past it (a damaged cursor
     // or file) the unsent events are numbered again from 1: the collector keys them by "id".
-    static constexpr std::int64_t kMaxSeq = std::int64_t{1} << 53;
+    static constexpr std::int64_t MAX_SEQ = std::int64_t{1} << 53;
     // The events file is read only up to this size; a larger one is set aside.
-    static constexpr std::size_t kMaxFileBytes = 32u << 20;
+    static constexpr std::size_t MAX_FILE_BYTES = 32u << 20;
 
     explicit AnalyticsEventLog(std::filesystem::path directory);
     ~AnalyticsEventLog();

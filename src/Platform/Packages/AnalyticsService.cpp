@@ -26,11 +26,11 @@ bool IsInstanceId(const std::string& s) {
 
 std::string NewInstanceId() {
     std::random_device device;
-    static constexpr char kHex[] = "0123456789abcdef";
+    static constexpr char HEX[] = "0123456789abcdef";
     std::string out;
     for (int i = 0; i < 4; ++i) {
         std::uint32_t v = device();
-        for (int k = 0; k < 8; ++k, v >>= 4) out += kHex[v & 15];
+        for (int k = 0; k < 8; ++k, v >>= 4) out += HEX[v & 15];
     }
     return out;
 }

@@ -25,11 +25,11 @@ void AnalyticsUploader::Tick(Clock::time_point now, const std::string& collector
         waiting_ = true;
         waitingSince_ = now;
     }
-    if (unsent.size() < kBatchSize && now - waitingSince_ < flushDelay_) return;
+    if (unsent.size() < BATCH_SIZE && now - waitingSince_ < flushDelay_) return;
     if (now < retryAt_) return;
 
     nlohmann::ordered_json events = nlohmann::ordered_json::array();
-    const std::size_t count = std::min(kBatchSize, unsent.size());
+    const std::size_t count = std::min(BATCH_SIZE, unsent.size());
     for (std::size_t i = 0; i < count; ++i) events.push_back(unsent[i].ToJson());
     const std::string lastId = unsent[count - 1].id;
     const nlohmann::ordered_json body = {{"app_id", appId}, {"app_instance_id", appInstanceId}, {"events", std::move(events)}};

@@ -26,7 +26,7 @@ class AnalyticsEventLog;
 class AnalyticsUploader {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::size_t kBatchSize = 100;
+    static constexpr std::size_t BATCH_SIZE = 100;
 
     AnalyticsUploader(AnalyticsEventLog& log, Web::WebClient& client);
 

@@ -25,7 +25,7 @@ using Engine::Log;
 
 namespace {
 
-constexpr const char* kLog = "[Remote Config] ";
+constexpr const char* LOG = "[Remote Config] ";
 
 std::string DecimalSeconds(double seconds) {
     char text[32];
@@ -125,7 +125,7 @@ void RemoteConfig::SetFetchTimeout(double seconds) {
         fetchTimeoutSeconds_ = seconds;
         return;
     }
-    Log::Warning(std::string(kLog) + "A fetch timeout must be a positive number of seconds; it stays " + DecimalSeconds(fetchTimeoutSeconds_) + " s");
+    Log::Warning(std::string(LOG) + "A fetch timeout must be a positive number of seconds; it stays " + DecimalSeconds(fetchTimeoutSeconds_) + " s");
 }
 
 double RemoteConfig::MonotonicNow() const {
@@ -144,7 +144,7 @@ void RemoteConfig::Load() {
     if (!addressSet_) SetAddress(Application::BuildSettings::Get("remote_config_url"));
     if (!timeoutSet_) {
         const std::string text = Application::BuildSettings::Get(FETCH_TIMEOUT_SETTING);
-        double seconds = kDefaultFetchTimeoutSeconds;
+        double seconds = DEFAULT_FETCH_TIMEOUT_SECONDS;
         if (!text.empty()) {
             char* end = nullptr;
             seconds = std::strtod(text.c_str(), &end);
@@ -197,13 +197,13 @@ void RemoteConfig::SaveState() const {
     doc["lastSuccessfulFetchTime"] = info_.lastSuccessfulFetchTime;
     doc["throttledEndTime"] = info_.throttledEndTime;
     const std::string text = Platform::Json::DumpCompact(doc);
-    if (text.size() > kMaxStateBytes) {
-        Log::Error(std::string(kLog) + "The configuration to keep holds " + std::to_string(text.size()) + " bytes, more than the " +
-                   std::to_string(kMaxStateBytes) + " kept; it is not written and the next run starts from the one kept before");
+    if (text.size() > MAX_STATE_BYTES) {
+        Log::Error(std::string(LOG) + "The configuration to keep holds " + std::to_string(text.size()) + " bytes, more than the " +
+                   std::to_string(MAX_STATE_BYTES) + " kept; it is not written and the next run starts from the one kept before");
         return;
     }
     if (const Prefs::FileResult r = Prefs::AtomicFile::Write(stateFile_, text); !r) {
-        Log::Error(std::string(kLog) + "Cannot keep the activated configuration: " + r.error);
+        Log::Error(std::string(LOG) + "Cannot keep the activated configuration: " + r.error);
     }
 }
 
@@ -254,7 +254,7 @@ void RemoteConfig::FetchAsync(std::int64_t cacheExpirationSeconds, FetchCallback
     const std::uint64_t attempt = attempt_;
     attemptUsesTransport_ = true;
     attemptDeadline_ = MonotonicNow() + fetchTimeoutSeconds_;
-    TransportFor(address)->Fetch(address, kMaxDocumentBytes, [inbox, address, attempt](RemoteConfigResponse response) {
+    TransportFor(address)->Fetch(address, MAX_DOCUMENT_BYTES, [inbox, address, attempt](RemoteConfigResponse response) {
         Completed c;
         c.attempt = attempt;
         c.address = address;
@@ -273,7 +273,7 @@ void RemoteConfig::FetchAsync(std::int64_t cacheExpirationSeconds, FetchCallback
             }
             case RemoteConfigResponse::Outcome::Throttled:
                 c.kind = Completed::Kind::Throttled;
-                c.retryAfter = response.retryAfterSeconds > 0 ? response.retryAfterSeconds : kDefaultThrottleSeconds;
+                c.retryAfter = response.retryAfterSeconds > 0 ? response.retryAfterSeconds : DEFAULT_THROTTLE_SECONDS;
                 break;
             case RemoteConfigResponse::Outcome::Failed: c.kind = Completed::Kind::Failed; break;
         }
@@ -314,28 +314,28 @@ void RemoteConfig::Complete(Completed c) {
     RemoteConfigFetchStatus status = RemoteConfigFetchStatus::Failure;
     switch (c.kind) {
         case Kind::Fetched:
-            Log::Info(std::string(kLog) + "Fetched " + std::to_string(c.values.size()) + " values from " + where);
+            Log::Info(std::string(LOG) + "Fetched " + std::to_string(c.values.size()) + " values from " + where);
             fetched_ = std::move(c.values);
             status = RemoteConfigFetchStatus::Success;
             info_.lastSuccessfulFetchTime = now;
             break;
         case Kind::Cached: status = RemoteConfigFetchStatus::Success; break;
-        case Kind::Failed: Log::Warning(std::string(kLog) + "The fetch from " + where + " failed: " + c.error + "; the current values stay"); break;
+        case Kind::Failed: Log::Warning(std::string(LOG) + "The fetch from " + where + " failed: " + c.error + "; the current values stay"); break;
         case Kind::Refused:
-            Log::Warning(std::string(kLog) + "The document from " + where + " was refused: " + c.error + "; the current values stay");
+            Log::Warning(std::string(LOG) + "The document from " + where + " was refused: " + c.error + "; the current values stay");
             break;
         case Kind::Throttled:
-            Log::Warning(std::string(kLog) + "The server throttled the fetch from " + where + "; the next fetch waits " + std::to_string(c.retryAfter) + " s");
+            Log::Warning(std::string(LOG) + "The server throttled the fetch from " + where + "; the next fetch waits " + std::to_string(c.retryAfter) + " s");
             info_.throttledEndTime = now + c.retryAfter;
             status = RemoteConfigFetchStatus::Throttled;
             break;
         case Kind::ThrottledLocally:
-            Log::Info(std::string(kLog) + "Fetch skipped: throttled for " + std::to_string(c.retryAfter) + " more seconds");
+            Log::Info(std::string(LOG) + "Fetch skipped: throttled for " + std::to_string(c.retryAfter) + " more seconds");
             status = RemoteConfigFetchStatus::Throttled;
             break;
-        case Kind::NoAddress: Log::Info(std::string(kLog) + "No remote_config_url is set; the values in force stay"); break;
+        case Kind::NoAddress: Log::Info(std::string(LOG) + "No remote_config_url is set; the values in force stay"); break;
         case Kind::TimedOut:
-            Log::Warning(std::string(kLog) + "The fetch from " + where + " had no answer after " + DecimalSeconds(fetchTimeoutSeconds_) +
+            Log::Warning(std::string(LOG) + "The fetch from " + where + " had no answer after " + DecimalSeconds(fetchTimeoutSeconds_) +
                          " s; the current values stay");
             break;
     }
@@ -376,7 +376,7 @@ void RemoteConfig::ResetForTests() {
     Poll();
     inbox_ = std::make_shared<Inbox>();
     addressSet_ = stateLoaded_ = timeoutSet_ = false;
-    fetchTimeoutSeconds_ = kDefaultFetchTimeoutSeconds;
+    fetchTimeoutSeconds_ = DEFAULT_FETCH_TIMEOUT_SECONDS;
     monotonicClock_ = nullptr;
     attempt_ = 0;
     attemptUsesTransport_ = false;

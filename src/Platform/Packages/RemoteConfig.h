@@ -48,17 +48,17 @@ public:
     using Values = std::map<std::string, std::string, std::less<>>;
     using FetchCallback = std::function<void(RemoteConfigFetchStatus)>;
 
-    static constexpr std::size_t kMaxDocumentBytes = 1 << 20;  // the real documents are a few kilobytes
-    static constexpr std::int64_t kDefaultThrottleSeconds = 60;  // when a 429 gives no Retry-After
+    static constexpr std::size_t MAX_DOCUMENT_BYTES = 1 << 20;  // the real documents are a few kilobytes
+    static constexpr std::int64_t DEFAULT_THROTTLE_SECONDS = 60;  // when a 429 gives no Retry-After
     // The kept state holds the activated and the fetched document; anything larger was not
     // written by a server of ours and is not kept (one error line says so).
-    static constexpr std::size_t kMaxStateBytes = 4 * kMaxDocumentBytes;
+    static constexpr std::size_t MAX_STATE_BYTES = 4 * MAX_DOCUMENT_BYTES;
     // How long a fetch may take before it ends as failed, in seconds of real time: the start-up
     // waits for the fetch behind the loading screen, so this bounds the player's wait. A cold
     // start over a slow mobile link (radio wake-up, DNS, TLS handshake, a few kilobytes) takes
     // a few seconds; ten leaves margin without keeping the player long in front of a cover.
     // The build setting "remote_config_fetch_timeout_seconds" overrides it.
-    static constexpr double kDefaultFetchTimeoutSeconds = 10.0;
+    static constexpr double DEFAULT_FETCH_TIMEOUT_SECONDS = 10.0;
     static constexpr const char* FETCH_TIMEOUT_SETTING = "remote_config_fetch_timeout_seconds";
 
     // The game's service. Load() takes its state from Paths::DataDir()/remote_config_state.json,
@@ -143,7 +143,7 @@ private:
     std::shared_ptr<RemoteConfigTransport> http_;  // kept: its requests live in it until they end
     std::function<std::int64_t()> clock_;
     std::function<double()> monotonicClock_;
-    double fetchTimeoutSeconds_ = kDefaultFetchTimeoutSeconds;
+    double fetchTimeoutSeconds_ = DEFAULT_FETCH_TIMEOUT_SECONDS;
     bool inFlight_ = false;
     std::uint64_t attempt_ = 0;      // the transfer in flight; answers of older ones are dropped
     double attemptDeadline_ = 0.0;   // monotonic seconds at which the transfer in flight times out

@@ -11,7 +11,7 @@ namespace Platform::Packages {
 
 namespace {
 
-constexpr std::int64_t kMaxRetryAfterSeconds = 86400;
+constexpr std::int64_t MAX_RETRY_AFTER_SECONDS = 86400;
 
 // Only the delay-seconds form; an HTTP date falls back to the service's default.
 std::int64_t RetryAfterSeconds(const std::string& value) {
@@ -19,7 +19,7 @@ std::int64_t RetryAfterSeconds(const std::string& value) {
     bool any = false;
     for (char c : value) {
         if (c < '0' || c > '9') break;
-        seconds = std::min(seconds * 10 + (c - '0'), kMaxRetryAfterSeconds);
+        seconds = std::min(seconds * 10 + (c - '0'), MAX_RETRY_AFTER_SECONDS);
         any = true;
     }
     return any ? seconds : 0;

@@ -11,7 +11,7 @@ namespace {
 using Engine::Log;
 
 struct LayerTable {
-    std::array<std::string, LayerMask::kLayerCount> names;
+    std::array<std::string, LayerMask::LAYER_COUNT> names;
     LayerTable() {
         names[0] = "Default";
         names[1] = "TransparentFX";
@@ -46,19 +46,19 @@ int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
 int LayerMask::NameToLayer(std::string_view name) {
     if (name.empty()) return -1;
     const auto& names = Table().names;
-    for (int i = 0; i < kLayerCount; ++i) {
+    for (int i = 0; i < LAYER_COUNT; ++i) {
         if (names[static_cast<std::size_t>(i)] == name) return i;
     }
     return -1;
 }
 
 std::string LayerMask::LayerToName(int layer) {
-    if (layer < 0 || layer >= kLayerCount) return {};
+    if (layer < 0 || layer >= LAYER_COUNT) return {};
     return Table().names[static_cast<std::size_t>(layer)];
 }
 
 bool LayerMask::SetLayerName(int layer, std::string name) {
-    if (layer < 0 || layer >= kLayerCount) {
+    if (layer < 0 || layer >= LAYER_COUNT) {
         Log::Error("LayerMask: layer " + std::to_string(layer) + " is outside 0..31");
         return false;
     }

@@ -10,7 +10,7 @@
 namespace Platform::Physics {
 
 struct LayerMask {
-    static constexpr int kLayerCount = 32;
+    static constexpr int LAYER_COUNT = 32;
 
     int value = 0;
 
@@ -19,9 +19,9 @@ struct LayerMask {
     constexpr operator int() const { return value; }
 
     // Whether `layer` is selected; layers outside 0..31 never are.
-    constexpr bool Contains(int layer) const { return layer >= 0 && layer < kLayerCount && (value & Bit(layer)) != 0; }
+    constexpr bool Contains(int layer) const { return layer >= 0 && layer < LAYER_COUNT && (value & Bit(layer)) != 0; }
     static constexpr int Bit(int layer) {
-        return layer >= 0 && layer < kLayerCount ? static_cast<int>(1u << static_cast<unsigned>(layer)) : 0;
+        return layer >= 0 && layer < LAYER_COUNT ? static_cast<int>(1u << static_cast<unsigned>(layer)) : 0;
     }
 
     // Mask of the named layers; an unknown name adds nothing and is logged.

@@ -59,11 +59,11 @@ std::vector<std::unique_ptr<SystemLink>>& Links() {
     return links;
 }
 
-constexpr float kTwoPi = 2.0f * b2_pi;
-constexpr float kMinExtent = 0.001f;       // world units: Box2D shapes need an area
-constexpr float kOutlineTolerance = 1e-5f; // world units and radians: smaller changes keep the fixture
-constexpr float kPoseTolerance = 1e-6f;    // world units and radians: smaller moves are not written back
-constexpr float kFarthestRay = 1.0e6f;     // world units: bound for rays of unlimited length
+constexpr float TWO_PI = 2.0f * b2_pi;
+constexpr float MIN_EXTENT = 0.001f;       // world units: Box2D shapes need an area
+constexpr float OUTLINE_TOLERANCE = 1e-5f; // world units and radians: smaller changes keep the fixture
+constexpr float POSE_TOLERANCE = 1e-6f;    // world units and radians: smaller moves are not written back
+constexpr float FARTHEST_RAY = 1.0e6f;     // world units: bound for rays of unlimited length
 
 // Sensors take no part in Box2D's contacts: trigger overlaps are computed after the step.
 class SolidOnlyFilter final : public b2ContactFilter {
@@ -92,11 +92,11 @@ bool OutlineFinite(const Collider::Outline& o) {
            Finite(o.halfSize.y) && Finite(o.radius) && Finite(o.halfLength);
 }
 
-bool Near(float a, float b) { return std::fabs(a - b) <= kOutlineTolerance; }
+bool Near(float a, float b) { return std::fabs(a - b) <= OUTLINE_TOLERANCE; }
 
 bool SameOutline(const Collider::Outline& a, const Collider::Outline& b) {
     return a.kind == b.kind && Near(a.center.x, b.center.x) && Near(a.center.y, b.center.y) &&
-           std::fabs(Plane::WrapAngle(a.angle - b.angle)) <= kOutlineTolerance && Near(a.halfSize.x, b.halfSize.x) &&
+           std::fabs(Plane::WrapAngle(a.angle - b.angle)) <= OUTLINE_TOLERANCE && Near(a.halfSize.x, b.halfSize.x) &&
            Near(a.halfSize.y, b.halfSize.y) && Near(a.radius, b.radius) && Near(a.halfLength, b.halfLength);
 }
 
@@ -130,8 +130,8 @@ PlanePose PoseOf(const Transform& transform) {
 }
 
 float WrapAngle(float radians) {
-    float a = std::remainder(radians, kTwoPi);
-    if (a <= -b2_pi) a += kTwoPi;
+    float a = std::remainder(radians, TWO_PI);
+    if (a <= -b2_pi) a += TWO_PI;
     return a;
 }
 
@@ -313,14 +313,14 @@ b2Fixture* PhysicsWorld::Impl::CreateFixture(b2Body* body, const Collider::Outli
     switch (o.kind) {
         case Collider::Outline::Kind::Box: {
             b2PolygonShape shape;
-            shape.SetAsBox(std::max(o.halfSize.x, kMinExtent), std::max(o.halfSize.y, kMinExtent), center, o.angle);
+            shape.SetAsBox(std::max(o.halfSize.x, MIN_EXTENT), std::max(o.halfSize.y, MIN_EXTENT), center, o.angle);
             def.shape = &shape;
             return body->CreateFixture(&def);
         }
         case Collider::Outline::Kind::Circle: {
             b2CircleShape shape;
             shape.m_p = center;
-            shape.m_radius = std::max(o.radius, kMinExtent);
+            shape.m_radius = std::max(o.radius, MIN_EXTENT);
             def.shape = &shape;
             return body->CreateFixture(&def);
         }
@@ -329,7 +329,7 @@ b2Fixture* PhysicsWorld::Impl::CreateFixture(b2Body* body, const Collider::Outli
             const b2Vec2 half = b2Mul(b2Rot(o.angle), b2Vec2(o.halfLength, 0.0f));
             b2EdgeShape shape;
             shape.SetTwoSided(center - half, center + half);
-            shape.m_radius = std::max(o.radius, kMinExtent);
+            shape.m_radius = std::max(o.radius, MIN_EXTENT);
             def.shape = &shape;
             return body->CreateFixture(&def);
         }
@@ -424,7 +424,7 @@ void PhysicsWorld::Impl::AfterStep() {
 
 void PhysicsWorld::Impl::WriteBack(BodyRecord& rec) {
     const PlanePose bodyPose{rec.body->GetPosition(), rec.body->GetAngle()};
-    const bool moved = !Plane::SamePose(bodyPose, rec.synced, kPoseTolerance);
+    const bool moved = !Plane::SamePose(bodyPose, rec.synced, POSE_TOLERANCE);
     if (!moved && !rec.writeHeight && !rec.writeRotation) return;
     Transform& t = rec.rigidbody->transform();
     Vector3 position = t.Position();
@@ -434,7 +434,7 @@ void PhysicsWorld::Impl::WriteBack(BodyRecord& rec) {
     const Quaternion base = rec.writeRotation ? *rec.writeRotation : t.Rotation();
     const float turn = Plane::WrapAngle(-bodyPose.angle - Plane::YawRadians(base));
     const Quaternion rotation =
-        std::fabs(turn) > kPoseTolerance ? (Quaternion::AngleAxis(turn * Engine::Mathf::Rad2Deg, Vector3::Up()) * base).Normalized()
+        std::fabs(turn) > POSE_TOLERANCE ? (Quaternion::AngleAxis(turn * Engine::Mathf::Rad2Deg, Vector3::Up()) * base).Normalized()
                                          : base;
     t.SetPositionAndRotation(position, rotation);
     rec.synced = Plane::PoseOf(t);
@@ -687,7 +687,7 @@ void PhysicsWorld::OnFixedStep(float dt) {
     if (!(dt > 0.0f)) return;
     impl_->Sync();
     impl_->ApplyQueued(dt);
-    impl_->b2.Step(dt, kVelocityIterations, kPositionIterations);
+    impl_->b2.Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
     impl_->AfterStep();
     impl_->UpdateTriggers();
 }
@@ -702,14 +702,14 @@ void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
 bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
     const Vector3 dir = ray.direction.Normalized();
     if (std::fabs(dir.y) < 1e-6f || !(maxDistance >= 0.0f)) return false;
-    const float reach = std::min(maxDistance, kFarthestRay);
+    const float reach = std::min(maxDistance, FARTHEST_RAY);
     const Vector3 from = ray.origin;
     const Vector3 to = from + dir * reach;
     if (!Finite(from.x) || !Finite(from.y) || !Finite(from.z) || !Finite(to.x) || !Finite(to.z)) return false;
     impl_->Sync();
     b2AABB box;
-    box.lowerBound = b2Vec2(std::min(from.x, to.x) - kMinExtent, std::min(from.z, to.z) - kMinExtent);
-    box.upperBound = b2Vec2(std::max(from.x, to.x) + kMinExtent, std::max(from.z, to.z) + kMinExtent);
+    box.lowerBound = b2Vec2(std::min(from.x, to.x) - MIN_EXTENT, std::min(from.z, to.z) - MIN_EXTENT);
+    box.upperBound = b2Vec2(std::max(from.x, to.x) + MIN_EXTENT, std::max(from.z, to.z) + MIN_EXTENT);
     impl_->Query(box);
     const ColliderRecord* best = nullptr;
     float bestDistance = std::numeric_limits<float>::infinity();
@@ -740,8 +740,8 @@ Collider* PhysicsWorld::OverlapPoint(Vector3 point, int layerMask) {
     impl_->Sync();
     const b2Vec2 p(point.x, point.z);
     b2AABB box;
-    box.lowerBound = p - b2Vec2(kMinExtent, kMinExtent);
-    box.upperBound = p + b2Vec2(kMinExtent, kMinExtent);
+    box.lowerBound = p - b2Vec2(MIN_EXTENT, MIN_EXTENT);
+    box.upperBound = p + b2Vec2(MIN_EXTENT, MIN_EXTENT);
     impl_->Query(box);
     const ColliderRecord* best = nullptr;
     for (b2Fixture* f : impl_->collector.found) {
@@ -758,7 +758,7 @@ std::vector<Collider*> PhysicsWorld::OverlapCircle(Vector3 center, float radius,
     impl_->Sync();
     b2CircleShape circle;
     circle.m_p = b2Vec2(center.x, center.z);
-    circle.m_radius = std::max(radius, kMinExtent);
+    circle.m_radius = std::max(radius, MIN_EXTENT);
     b2Transform identity;
     identity.SetIdentity();
     b2AABB box;

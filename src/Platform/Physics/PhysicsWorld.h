@@ -40,8 +40,8 @@ class Rigidbody;
 
 class PhysicsWorld final : public Engine::WorldSystem {
 public:
-    static constexpr int kVelocityIterations = 8;
-    static constexpr int kPositionIterations = 3;
+    static constexpr int VELOCITY_ITERATIONS = 8;
+    static constexpr int POSITION_ITERATIONS = 3;
 
     explicit PhysicsWorld(Engine::World& world);
     ~PhysicsWorld() override;

@@ -7,7 +7,7 @@
 namespace Platform::Render {
 
 namespace {
-constexpr float kTwoPi = 6.28318530718f;
+constexpr float TWO_PI = 6.28318530718f;
 float Smooth(float t) {
     t = Engine::Mathf::Clamp01(t);
     return t * t * (3 - 2 * t);
@@ -16,7 +16,7 @@ float Smooth(float t) {
 
 ArtPose ArtPose::ForState(const std::string& state, float t, float phase, double seconds) {
     ArtPose pose;
-    const float wave = std::sin(static_cast<float>(seconds) * 2.2f + phase * kTwoPi);
+    const float wave = std::sin(static_cast<float>(seconds) * 2.2f + phase * TWO_PI);
     if (state == "Sinking") {
         pose.motion = Motion::Sinking;
         pose.progress = Engine::Mathf::Clamp01(t);
@@ -44,15 +44,15 @@ ArtPose ArtPose::ForState(const std::string& state, float t, float phase, double
     } else if (state == "Light" || state == "LightHighlight") {
         pose.motion = Motion::Highlight;
         pose.cycle = t;
-        pose.pulse = 0.5f + 0.5f * std::sin(t * kTwoPi);
+        pose.pulse = 0.5f + 0.5f * std::sin(t * TWO_PI);
         pose.scale = 1.0f + 0.06f * pose.pulse;
     } else {
         // Idle and anything without its own motion: a gentle bob on the swell.
         pose.motion = state.empty() || state == "Idle" || state == "IdleAnimation" ? Motion::Idle : Motion::Other;
         pose.cycle = t;
-        pose.scale = 1.0f + 0.025f * std::sin(t * kTwoPi);
+        pose.scale = 1.0f + 0.025f * std::sin(t * TWO_PI);
         pose.tilt = 0.05f * wave;
-        pose.pulse = 0.15f + 0.15f * std::sin(t * kTwoPi);
+        pose.pulse = 0.15f + 0.15f * std::sin(t * TWO_PI);
     }
     return pose;
 }

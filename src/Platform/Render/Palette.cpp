@@ -20,7 +20,7 @@ namespace {
 
 // The built-in palette: the shipped data/palette.json, so the game looks the same when that
 // file is missing or broken.
-constexpr const char* kBuiltIn = R"json(
+constexpr const char* BUILT_IN = R"json(
 {
   "sea": {
     "deep": "#0f6fb8",
@@ -137,7 +137,7 @@ namespace {
 std::atomic<std::uint64_t> paletteGenerations{0};
 }
 
-Palette::Palette() : generation_(++paletteGenerations) { Overlay(kBuiltIn, "built-in palette"); }
+Palette::Palette() : generation_(++paletteGenerations) { Overlay(BUILT_IN, "built-in palette"); }
 
 bool Palette::ParseColour(std::string_view text, Color& out) {
     if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;

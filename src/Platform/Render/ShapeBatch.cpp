@@ -13,8 +13,8 @@ using Engine::Vector2;
 
 namespace {
 
-constexpr float kHalfRamp = 0.5f;  // pixels each side of a true edge
-constexpr float kTwoPi = 6.28318530718f;
+constexpr float HALF_RAMP = 0.5f;  // pixels each side of a true edge
+constexpr float TWO_PI = 6.28318530718f;
 
 float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
 float Cross(Vector2 a, Vector2 b) { return a.x * b.y - a.y * b.x; }
@@ -129,7 +129,7 @@ void ShapeBatch::CurrentCommand(SDL_Texture* texture) {
 
 int ShapeBatch::ArcSegments(float radius, float sweep) const {
     const int full = SegmentsFor(radius * Transform().PixelScale());
-    return std::max(2, static_cast<int>(std::ceil(static_cast<float>(full) * std::fabs(sweep) / kTwoPi)));
+    return std::max(2, static_cast<int>(std::ceil(static_cast<float>(full) * std::fabs(sweep) / TWO_PI)));
 }
 
 std::vector<Vector2> ShapeBatch::EllipsePoints(Vector2 centre, float rx, float ry, float start, float sweep, bool closedLoop,
@@ -155,10 +155,10 @@ std::vector<Vector2> ShapeBatch::RoundedRectPoints(float x, float y, float w, fl
     }
     const int quarter = std::max(2, SegmentsFor(r * Transform().PixelScale()) / 4);
     const Vector2 centres[4] = {{x + w - r, y + r}, {x + w - r, y + h - r}, {x + r, y + h - r}, {x + r, y + r}};
-    const float starts[4] = {-kTwoPi / 4, 0, kTwoPi / 4, kTwoPi / 2};
+    const float starts[4] = {-TWO_PI / 4, 0, TWO_PI / 4, TWO_PI / 2};
     for (int c = 0; c < 4; ++c) {
         for (int i = 0; i <= quarter; ++i) {
-            const float a = starts[c] + (kTwoPi / 4) * static_cast<float>(i) / static_cast<float>(quarter);
+            const float a = starts[c] + (TWO_PI / 4) * static_cast<float>(i) / static_cast<float>(quarter);
             pts.push_back(Transform().Apply({centres[c].x + std::cos(a) * r, centres[c].y + std::sin(a) * r}));
         }
     }
@@ -189,8 +189,8 @@ void ShapeBatch::EmitConvex(std::span<const Vector2> screenIn, std::span<const S
         Vector2 v = Normalized(prev + next);
         if (v.x == 0 && v.y == 0) v = next;
         const Vector2 miter = v / std::max(Dot(v, next), 0.35f);
-        inner[i] = AddVertex(pts[i] - miter * kHalfRamp, rim[i]);
-        outer[i] = AddVertex(pts[i] + miter * kHalfRamp, Transparent(rim[i]));
+        inner[i] = AddVertex(pts[i] - miter * HALF_RAMP, rim[i]);
+        outer[i] = AddVertex(pts[i] + miter * HALF_RAMP, Transparent(rim[i]));
     }
     // One colour and no centre: a software target can fill it per pixel (the triangles stay
     // for every other renderer).
@@ -242,19 +242,19 @@ void ShapeBatch::EmitBand(std::span<const Vector2> innerLine, std::span<const Ve
         const Vector2 a = innerLine[i], b = outerLine[i];
         const float thickness = (b - a).Length();
         const Vector2 d = Normalized(b - a);
-        if (thickness < 2 * kHalfRamp) {
+        if (thickness < 2 * HALF_RAMP) {
             // Thinner than the ramp: one faint line of the right weight.
             const Vector2 mid = (a + b) * 0.5f;
-            const SDL_Color c = Faded(colour, thickness / (2 * kHalfRamp));
-            rails[i * 4 + 0] = AddVertex(mid - d * kHalfRamp, Transparent(c));
+            const SDL_Color c = Faded(colour, thickness / (2 * HALF_RAMP));
+            rails[i * 4 + 0] = AddVertex(mid - d * HALF_RAMP, Transparent(c));
             rails[i * 4 + 1] = AddVertex(mid, c);
             rails[i * 4 + 2] = rails[i * 4 + 1];
-            rails[i * 4 + 3] = AddVertex(mid + d * kHalfRamp, Transparent(c));
+            rails[i * 4 + 3] = AddVertex(mid + d * HALF_RAMP, Transparent(c));
         } else {
-            rails[i * 4 + 0] = AddVertex(a - d * kHalfRamp, Transparent(colour));
-            rails[i * 4 + 1] = AddVertex(a + d * kHalfRamp, colour);
-            rails[i * 4 + 2] = AddVertex(b - d * kHalfRamp, colour);
-            rails[i * 4 + 3] = AddVertex(b + d * kHalfRamp, Transparent(colour));
+            rails[i * 4 + 0] = AddVertex(a - d * HALF_RAMP, Transparent(colour));
+            rails[i * 4 + 1] = AddVertex(a + d * HALF_RAMP, colour);
+            rails[i * 4 + 2] = AddVertex(b - d * HALF_RAMP, colour);
+            rails[i * 4 + 3] = AddVertex(b + d * HALF_RAMP, Transparent(colour));
         }
     }
     const std::size_t segments = closed ? n : n - 1;
@@ -314,14 +314,14 @@ void ShapeBatch::CircleGradient(Vector2 centre, float radius, Color inner, Color
 
 void ShapeBatch::Ellipse(Vector2 centre, float rx, float ry, Color colour) {
     if (!(rx > 0) || !(ry > 0)) return;
-    const auto pts = EllipsePoints(centre, rx, ry, 0, kTwoPi, true);
+    const auto pts = EllipsePoints(centre, rx, ry, 0, TWO_PI, true);
     const std::vector<SDL_Color> rim(pts.size(), ToSdl(colour));
     EmitConvex(pts, rim, std::nullopt);
 }
 
 void ShapeBatch::EllipseGradient(Vector2 centre, float rx, float ry, Color inner, Color outer) {
     if (!(rx > 0) || !(ry > 0)) return;
-    const auto pts = EllipsePoints(centre, rx, ry, 0, kTwoPi, true);
+    const auto pts = EllipsePoints(centre, rx, ry, 0, TWO_PI, true);
     const std::vector<SDL_Color> rim(pts.size(), ToSdl(outer));
     EmitConvex(pts, rim, std::make_pair(Transform().Apply(centre), ToSdl(inner)));
 }
@@ -331,7 +331,7 @@ void ShapeBatch::Glow(Vector2 centre, float radius, Color colour) {
     // Bands of falling light around a small core; bands keep every triangle thin, which the
     // software rasteriser needs for large glows.
     constexpr int BANDS = 4;
-    const int segments = ArcSegments(radius, kTwoPi);
+    const int segments = ArcSegments(radius, TWO_PI);
     const SDL_Color solid = ToSdl(colour);
     CurrentCommand(nullptr);
     std::vector<int> previous;
@@ -340,7 +340,7 @@ void ShapeBatch::Glow(Vector2 centre, float radius, Color colour) {
         const float share = static_cast<float>(band) / BANDS;
         const float fall = 1.0f - share;
         const SDL_Color ringColour = Faded(solid, fall * fall * (3.0f - 2.0f * fall));
-        const auto pts = EllipsePoints(centre, radius * share, radius * share, 0, kTwoPi, true, segments);
+        const auto pts = EllipsePoints(centre, radius * share, radius * share, 0, TWO_PI, true, segments);
         std::vector<int> ring(pts.size());
         for (std::size_t i = 0; i < pts.size(); ++i) ring[i] = AddVertex(pts[i], ringColour);
         const std::size_t n = ring.size();
@@ -371,10 +371,10 @@ void ShapeBatch::RoundedRectGradient(float x, float y, float w, float h, float r
     std::vector<Vector2> local;
     const int quarter = std::max(2, SegmentsFor(r * Transform().PixelScale()) / 4);
     const Vector2 centres[4] = {{x + w - r, y + r}, {x + w - r, y + h - r}, {x + r, y + h - r}, {x + r, y + r}};
-    const float starts[4] = {-kTwoPi / 4, 0, kTwoPi / 4, kTwoPi / 2};
+    const float starts[4] = {-TWO_PI / 4, 0, TWO_PI / 4, TWO_PI / 2};
     for (int c = 0; c < 4; ++c) {
         for (int i = 0; i <= quarter; ++i) {
-            const float a = starts[c] + (kTwoPi / 4) * static_cast<float>(i) / static_cast<float>(quarter);
+            const float a = starts[c] + (TWO_PI / 4) * static_cast<float>(i) / static_cast<float>(quarter);
             local.push_back({centres[c].x + std::cos(a) * r, centres[c].y + std::sin(a) * r});
         }
     }
@@ -388,8 +388,8 @@ void ShapeBatch::Capsule(Vector2 a, Vector2 b, float radius, Color colour) {
     if (!(radius > 0)) return;
     const Vector2 d = b - a;
     const float angle = (d.Length() > 1e-6f) ? std::atan2(d.y, d.x) : 0.0f;
-    auto half = EllipsePoints(b, radius, radius, angle - kTwoPi / 4, kTwoPi / 2, false);
-    auto other = EllipsePoints(a, radius, radius, angle + kTwoPi / 4, kTwoPi / 2, false);
+    auto half = EllipsePoints(b, radius, radius, angle - TWO_PI / 4, TWO_PI / 2, false);
+    auto other = EllipsePoints(a, radius, radius, angle + TWO_PI / 4, TWO_PI / 2, false);
     half.insert(half.end(), other.begin(), other.end());
     const std::vector<SDL_Color> rim(half.size(), ToSdl(colour));
     EmitConvex(half, rim, std::nullopt);
@@ -397,14 +397,14 @@ void ShapeBatch::Capsule(Vector2 a, Vector2 b, float radius, Color colour) {
 
 void ShapeBatch::Pie(Vector2 centre, float radius, float startRadians, float sweepRadians, Color colour) {
     if (!(radius > 0) || sweepRadians == 0) return;
-    if (std::fabs(sweepRadians) >= kTwoPi - 1e-4f) {
+    if (std::fabs(sweepRadians) >= TWO_PI - 1e-4f) {
         Circle(centre, radius, colour);
         return;
     }
     // A fan from the centre; only the round edge is ramped, so a pie that grows (a radial fill)
     // never shows a seam along its straight edges.
     const float scale = Transform().PixelScale();
-    const float inset = scale > 0 ? kHalfRamp / scale : 0;
+    const float inset = scale > 0 ? HALF_RAMP / scale : 0;
     const int n0 = ArcSegments(radius, sweepRadians);
     const auto innerPts = EllipsePoints(centre, std::max(radius - inset, 0.0f), std::max(radius - inset, 0.0f),
                                         startRadians, sweepRadians, false, n0);
@@ -430,16 +430,16 @@ void ShapeBatch::Pie(Vector2 centre, float radius, float startRadians, float swe
 void ShapeBatch::Ring(Vector2 centre, float radius, float thickness, Color colour) {
     if (!(thickness > 0) || !(radius > 0)) return;
     const float ri = std::max(radius - thickness * 0.5f, 0.0f), ro = radius + thickness * 0.5f;
-    const int n0 = ArcSegments(ro, kTwoPi);
-    const auto inner = EllipsePoints(centre, ri, ri, 0, kTwoPi, true, n0);
-    const auto outer = EllipsePoints(centre, ro, ro, 0, kTwoPi, true, n0);
+    const int n0 = ArcSegments(ro, TWO_PI);
+    const auto inner = EllipsePoints(centre, ri, ri, 0, TWO_PI, true, n0);
+    const auto outer = EllipsePoints(centre, ro, ro, 0, TWO_PI, true, n0);
     EmitBand(inner, outer, ToSdl(colour), true);
 }
 
 void ShapeBatch::Arc(Vector2 centre, float radius, float thickness, float startRadians, float sweepRadians,
                      Color colour) {
     if (!(thickness > 0) || !(radius > 0) || sweepRadians == 0) return;
-    if (std::fabs(sweepRadians) >= kTwoPi - 1e-4f) {
+    if (std::fabs(sweepRadians) >= TWO_PI - 1e-4f) {
         Ring(centre, radius, thickness, colour);
         return;
     }
@@ -498,20 +498,20 @@ void ShapeBatch::Stroke(std::span<const Vector2> points, std::span<const float> 
         const float thickness = (b - a).Length();
         const Vector2 d = normals[i];
         const SDL_Color colour = extra[i].colour;
-        if (thickness < 2 * kHalfRamp) {
-            const SDL_Color c = Faded(colour, thickness / (2 * kHalfRamp));
-            rails[i * 4 + 0] = AddVertex(pts[i] - d * kHalfRamp, Transparent(c));
+        if (thickness < 2 * HALF_RAMP) {
+            const SDL_Color c = Faded(colour, thickness / (2 * HALF_RAMP));
+            rails[i * 4 + 0] = AddVertex(pts[i] - d * HALF_RAMP, Transparent(c));
             rails[i * 4 + 1] = AddVertex(pts[i], c);
             rails[i * 4 + 2] = rails[i * 4 + 1];
-            rails[i * 4 + 3] = AddVertex(pts[i] + d * kHalfRamp, Transparent(c));
+            rails[i * 4 + 3] = AddVertex(pts[i] + d * HALF_RAMP, Transparent(c));
         } else if (!ramped) {
             rails[i * 4 + 0] = rails[i * 4 + 1] = AddVertex(a, colour);
             rails[i * 4 + 2] = rails[i * 4 + 3] = AddVertex(b, colour);
         } else {
-            rails[i * 4 + 0] = AddVertex(a - d * kHalfRamp, Transparent(colour));
-            rails[i * 4 + 1] = AddVertex(a + d * kHalfRamp, colour);
-            rails[i * 4 + 2] = AddVertex(b - d * kHalfRamp, colour);
-            rails[i * 4 + 3] = AddVertex(b + d * kHalfRamp, Transparent(colour));
+            rails[i * 4 + 0] = AddVertex(a - d * HALF_RAMP, Transparent(colour));
+            rails[i * 4 + 1] = AddVertex(a + d * HALF_RAMP, colour);
+            rails[i * 4 + 2] = AddVertex(b - d * HALF_RAMP, colour);
+            rails[i * 4 + 3] = AddVertex(b + d * HALF_RAMP, Transparent(colour));
         }
     }
     for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -527,18 +527,18 @@ void ShapeBatch::Stroke(std::span<const Vector2> points, std::span<const float> 
     // Half discs that continue the band's solid and ramp rails, so the join has no seam.
     auto cap = [&](std::size_t i, Vector2 outward, int solidRight, int solidLeft) {
         const float r = extra[i].width * 0.5f;
-        if (r < kHalfRamp) return;
+        if (r < HALF_RAMP) return;
         const SDL_Color colour = extra[i].colour;
         const Vector2 nrm = normals[i];
         const int segments = std::max(4, SegmentsFor(r) / 2);
         const int c = AddVertex(pts[i], colour);
         int prevIn = solidRight, prevOut = -1;
         for (int k = 0; k <= segments; ++k) {
-            const float a = kTwoPi / 2 * static_cast<float>(k) / static_cast<float>(segments);
+            const float a = TWO_PI / 2 * static_cast<float>(k) / static_cast<float>(segments);
             // From the right edge (-normal) through the outward direction to the left edge.
             const Vector2 dir = nrm * -std::cos(a) + outward * std::sin(a);
-            const int in = k == 0 ? solidRight : (k == segments ? solidLeft : AddVertex(pts[i] + dir * (r - kHalfRamp), colour));
-            const int out = AddVertex(pts[i] + dir * (r + kHalfRamp), Transparent(colour));
+            const int in = k == 0 ? solidRight : (k == segments ? solidLeft : AddVertex(pts[i] + dir * (r - HALF_RAMP), colour));
+            const int out = AddVertex(pts[i] + dir * (r + HALF_RAMP), Transparent(colour));
             if (k > 0) {
                 AddTriangle(c, prevIn, in);
                 AddTriangle(prevIn, prevOut, out);

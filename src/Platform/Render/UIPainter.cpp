@@ -291,7 +291,7 @@ void UIPainter::DrawLoadingScreen(Engine::World& world, ShapeBatch& batch, const
     const auto* screen = world.FindObjectOfType<TemplateCore::LoadingScreen>();
     if (!screen || !screen->IsShown() || screen->Alpha() <= 0.0f) return;
     const float t = static_cast<float>(unscaledSeconds);
-    const float unit = std::min(width / UI::Canvas::kReferenceWidth, height / UI::Canvas::kReferenceHeight);
+    const float unit = std::min(width / UI::Canvas::REFERENCE_WIDTH, height / UI::Canvas::REFERENCE_HEIGHT);
     batch.PushAlpha(screen->Alpha());
     const Vector2 quad[4] = {{0, 0}, {width, 0}, {width, height}, {0, height}};
     const Color top = palette.Get("ui.loading"), bottom = palette.Get("ui.loadingDeep");

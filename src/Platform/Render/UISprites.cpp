@@ -23,7 +23,7 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 constexpr float TWO_PI = 6.28318530718f;
-constexpr Color kInk{0.04f, 0.1f, 0.2f, 1.0f};
+constexpr Color INK{0.04f, 0.1f, 0.2f, 1.0f};
 
 struct Args {
     ShapeBatch& b;
@@ -36,7 +36,7 @@ struct Args {
     float Side() const { return std::min(r.width, r.height); }
 };
 
-Color Shadow(const Args& a, float share) { return WithAlpha(kInk, share * a.c.a); }
+Color Shadow(const Args& a, float share) { return WithAlpha(INK, share * a.c.a); }
 
 // --- Panels and buttons ------------------------------------------------------------------------
 

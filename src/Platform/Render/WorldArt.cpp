@@ -20,7 +20,7 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 constexpr float TWO_PI = 6.28318530718f;
-constexpr Color kShadow{0.02f, 0.12f, 0.28f, 1.0f};
+constexpr Color SHADOW{0.02f, 0.12f, 0.28f, 1.0f};
 
 using Ctx = WorldArt::Context;
 
@@ -122,8 +122,8 @@ void SinkingRings(const Ctx& ctx, float size) {
 void HullShadow(const Ctx& ctx, const std::vector<Vector2>& outline) {
     ctx.batch.PushAlpha(ctx.pose.alpha * (1.0f - ctx.pose.submerge));
     ctx.batch.PushTransform(Affine2::Scale(ctx.pose.scale));
-    ctx.batch.Polygon(Transformed(outline, 1.1f, {0.07f, 0.1f}), WithAlpha(kShadow, 0.12f));
-    ctx.batch.Polygon(Transformed(outline, 1.0f, {0.06f, 0.08f}), WithAlpha(kShadow, 0.2f));
+    ctx.batch.Polygon(Transformed(outline, 1.1f, {0.07f, 0.1f}), WithAlpha(SHADOW, 0.12f));
+    ctx.batch.Polygon(Transformed(outline, 1.0f, {0.06f, 0.08f}), WithAlpha(SHADOW, 0.2f));
     ctx.batch.PopTransform();
     ctx.batch.PopAlpha();
 }
@@ -426,7 +426,7 @@ void SwimmerUnderlay(const Ctx& ctx) {
     const float t = Seconds(ctx);
     const Color foam = ctx.palette.Get("shore.foam");
     b.PushTransform(Affine2::Scale(s));
-    b.Circle({0.03f, 0.05f}, 0.22f, WithAlpha(kShadow, 0.18f * ctx.pose.alpha));
+    b.Circle({0.03f, 0.05f}, 0.22f, WithAlpha(SHADOW, 0.18f * ctx.pose.alpha));
     // Ripples spreading from the splashing arms.
     for (int k = 0; k < 2; ++k) {
         const float q = Engine::Mathf::Repeat(t * 0.6f + ctx.phase + static_cast<float>(k) * 0.5f, 1.0f);
@@ -499,7 +499,7 @@ void DrawRing(const Ctx& ctx) {
     const Color stripe = Sunk(ctx, p.Get("swimmer.ringStripe"));
     const float spin = 0.15f * std::sin(Seconds(ctx) * 1.3f + ctx.phase * TWO_PI);
 
-    b.Ring({0.03f, 0.05f}, mid, thickness, WithAlpha(kShadow, 0.22f));
+    b.Ring({0.03f, 0.05f}, mid, thickness, WithAlpha(SHADOW, 0.22f));
     b.Ring({0, 0}, mid, thickness + 0.03f, Shade(red, 0.35f));
     b.Ring({0, 0}, mid, thickness, red);
     for (int k = 0; k < 4; ++k) {
@@ -533,7 +533,7 @@ void DrawZone(const Ctx& ctx) {
 void CoinUnderlay(const Ctx& ctx) {
     const float r = 0.5f * std::min(ctx.box.x, ctx.box.y);
     ctx.batch.PushAlpha(ctx.pose.alpha);
-    ctx.batch.Ellipse({0.04f, 0.07f}, r * 0.95f, r * 0.8f, WithAlpha(kShadow, 0.22f));
+    ctx.batch.Ellipse({0.04f, 0.07f}, r * 0.95f, r * 0.8f, WithAlpha(SHADOW, 0.22f));
     ctx.batch.PopAlpha();
 }
 
@@ -593,7 +593,7 @@ void RockUnderlay(const Ctx& ctx) {
     const auto pts = RockOutline(ctx, r);
     const Color foam = ctx.palette.Get("rock.foam");
     const float t = Seconds(ctx);
-    b.PolygonGradient(Transformed(pts, 1.05f, {0.06f, 0.1f}), {0.06f, 0.1f}, WithAlpha(kShadow, 0.3f), WithAlpha(kShadow, 0.1f));
+    b.PolygonGradient(Transformed(pts, 1.05f, {0.06f, 0.1f}), {0.06f, 0.1f}, WithAlpha(SHADOW, 0.3f), WithAlpha(SHADOW, 0.1f));
     const float swell = 0.5f + 0.5f * std::sin(t * 1.6f + ctx.phase * TWO_PI);
     b.PolygonGradient(Transformed(pts, 1.16f + 0.05f * swell), {0, 0}, Fade(foam, 0.0f), Fade(foam, 0.55f));
     const auto ring = Transformed(pts, 1.24f + 0.06f * swell);
@@ -645,7 +645,7 @@ void DrawStartPoint(const Ctx& ctx) {
         const float a = t * 0.5f + TWO_PI * static_cast<float>(k) / DASHES;
         b.Arc({0, 0}, r * 0.88f, 0.06f, a, TWO_PI / DASHES * 0.5f, Fade(fill, 0.95f));
     }
-    b.Circle({0.03f, 0.05f}, r * 0.66f, WithAlpha(kShadow, 0.18f));
+    b.Circle({0.03f, 0.05f}, r * 0.66f, WithAlpha(SHADOW, 0.18f));
     b.Ring({0, 0}, r * 0.6f, r * 0.13f, Shade(ring, 0.2f));
     b.Ring({0, 0}, r * 0.6f, r * 0.1f, ring);
     b.CircleGradient({0, 0}, r * 0.53f, fill, Lighten(ring, 0.65f));

@@ -7,8 +7,8 @@ namespace Platform::TemplateCore {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kHalfPi = std::numbers::pi / 2.0;
+constexpr double PI = std::numbers::pi;
+constexpr double HALF_PI = std::numbers::pi / 2.0;
 
 double BounceOut(double p) {
     if (p < 4.0 / 11.0) return (121.0 * p * p) / 16.0;
@@ -20,7 +20,7 @@ double BounceOut(double p) {
 double BounceIn(double p) { return 1.0 - BounceOut(1.0 - p); }
 
 // The Back curve's core f^3 - f*sin(f*pi), shared by its three forms.
-double BackCore(double f) { return f * f * f - f * std::sin(f * kPi); }
+double BackCore(double f) { return f * f * f - f * std::sin(f * PI); }
 
 double Evaluate(Ease::Type type, double p) {
     using T = Ease::Type;
@@ -55,9 +55,9 @@ double Evaluate(Ease::Type type, double p) {
             return 0.5 * f * f * f * f * f + 1.0;
         }
 
-        case T::SineIn: return std::sin((p - 1.0) * kHalfPi) + 1.0;
-        case T::SineOut: return std::sin(p * kHalfPi);
-        case T::SineInOut: return 0.5 * (1.0 - std::cos(p * kPi));
+        case T::SineIn: return std::sin((p - 1.0) * HALF_PI) + 1.0;
+        case T::SineOut: return std::sin(p * HALF_PI);
+        case T::SineInOut: return 0.5 * (1.0 - std::cos(p * PI));
 
         case T::CircIn: return 1.0 - std::sqrt(1.0 - p * p);
         case T::CircOut: return std::sqrt((2.0 - p) * p);
@@ -72,11 +72,11 @@ double Evaluate(Ease::Type type, double p) {
             if (p < 0.5) return 0.5 * std::pow(2.0, 20.0 * p - 10.0);
             return -0.5 * std::pow(2.0, -20.0 * p + 10.0) + 1.0;
 
-        case T::ElasticIn: return std::sin(13.0 * kHalfPi * p) * std::pow(2.0, 10.0 * (p - 1.0));
-        case T::ElasticOut: return std::sin(-13.0 * kHalfPi * (p + 1.0)) * std::pow(2.0, -10.0 * p) + 1.0;
+        case T::ElasticIn: return std::sin(13.0 * HALF_PI * p) * std::pow(2.0, 10.0 * (p - 1.0));
+        case T::ElasticOut: return std::sin(-13.0 * HALF_PI * (p + 1.0)) * std::pow(2.0, -10.0 * p) + 1.0;
         case T::ElasticInOut:
-            if (p < 0.5) return 0.5 * std::sin(13.0 * kHalfPi * (2.0 * p)) * std::pow(2.0, 10.0 * (2.0 * p - 1.0));
-            return 0.5 * (std::sin(-13.0 * kHalfPi * ((2.0 * p - 1.0) + 1.0)) * std::pow(2.0, -10.0 * (2.0 * p - 1.0)) + 2.0);
+            if (p < 0.5) return 0.5 * std::sin(13.0 * HALF_PI * (2.0 * p)) * std::pow(2.0, 10.0 * (2.0 * p - 1.0));
+            return 0.5 * (std::sin(-13.0 * HALF_PI * ((2.0 * p - 1.0) + 1.0)) * std::pow(2.0, -10.0 * (2.0 * p - 1.0)) + 2.0);
 
         case T::BackIn: return BackCore(p);
         case T::BackOut: return 1.0 - BackCore(1.0 - p);
@@ -96,7 +96,7 @@ struct NamedType {
     std::string_view name;
 };
 
-constexpr NamedType kNames[] = {
+constexpr NamedType NAMES[] = {
     {Ease::Type::Linear, "Linear"},
     {Ease::Type::QuadIn, "QuadIn"},       {Ease::Type::QuadOut, "QuadOut"},       {Ease::Type::QuadInOut, "QuadInOut"},
     {Ease::Type::CubicIn, "CubicIn"},     {Ease::Type::CubicOut, "CubicOut"},     {Ease::Type::CubicInOut, "CubicInOut"},
@@ -109,14 +109,14 @@ constexpr NamedType kNames[] = {
     {Ease::Type::BackIn, "BackIn"},       {Ease::Type::BackOut, "BackOut"},       {Ease::Type::BackInOut, "BackInOut"},
     {Ease::Type::BounceIn, "BounceIn"},   {Ease::Type::BounceOut, "BounceOut"},   {Ease::Type::BounceInOut, "BounceInOut"},
 };
-static_assert(std::size(kNames) == Ease::kTypeCount, "every easing needs a name");
+static_assert(std::size(NAMES) == Ease::TYPE_COUNT, "every easing needs a name");
 
 }  // namespace
 
-const std::array<Ease::Type, Ease::kTypeCount>& Ease::AllTypes() {
-    static const std::array<Type, kTypeCount> all = [] {
-        std::array<Type, kTypeCount> a{};
-        for (std::size_t i = 0; i < kTypeCount; ++i) a[i] = kNames[i].type;
+const std::array<Ease::Type, Ease::TYPE_COUNT>& Ease::AllTypes() {
+    static const std::array<Type, TYPE_COUNT> all = [] {
+        std::array<Type, TYPE_COUNT> a{};
+        for (std::size_t i = 0; i < TYPE_COUNT; ++i) a[i] = NAMES[i].type;
         return a;
     }();
     return all;
@@ -131,13 +131,13 @@ float Ease::Interpolate(Type type, float p) {
 }
 
 std::string_view Ease::Name(Type type) {
-    for (const NamedType& n : kNames)
+    for (const NamedType& n : NAMES)
         if (n.type == type) return n.name;
     return "Linear";
 }
 
 std::optional<Ease::Type> Ease::FromName(std::string_view name) {
-    for (const NamedType& n : kNames)
+    for (const NamedType& n : NAMES)
         if (n.name == name) return n.type;
     return std::nullopt;
 }

@@ -26,8 +26,8 @@ public:
         BounceIn, BounceOut, BounceInOut,
     };
 
-    static constexpr std::size_t kTypeCount = static_cast<std::size_t>(Type::BounceInOut) + 1;
-    static const std::array<Type, kTypeCount>& AllTypes();
+    static constexpr std::size_t TYPE_COUNT = static_cast<std::size_t>(Type::BounceInOut) + 1;
+    static const std::array<Type, TYPE_COUNT>& AllTypes();
 
     // Eased progress for linear progress `p`. `p` is clamped to [0, 1]; NaN reads as 0.
     static float Interpolate(Type type, float p);

@@ -9,7 +9,7 @@ namespace Platform::TemplateCore {
 namespace {
 // Sums of float frame times miss round targets by a few ulps (30 x 1/60 s is not exactly
 // 0.5 s); a millionth of a second is far below a frame, so it never fires a frame early.
-constexpr double kTimeTolerance = 1e-6;
+constexpr double TIME_TOLERANCE = 1e-6;
 
 float NonNegative(float seconds) { return seconds > 0 ? seconds : 0.0f; }
 }  // namespace
@@ -54,7 +54,7 @@ void TweenCase::Step(double seconds) {
 
     if (!begun_) {
         delayLeft_ -= seconds;
-        if (delayLeft_ > kTimeTolerance) return;
+        if (delayLeft_ > TIME_TOLERANCE) return;
         // Whatever of this step is left after the delay already counts towards the tween.
         seconds = delayLeft_ < 0 ? -delayLeft_ : 0.0;
         delayLeft_ = 0;
@@ -70,10 +70,10 @@ void TweenCase::Step(double seconds) {
         if (!Loops()) Complete();
         return;
     }
-    if (elapsed_ + kTimeTolerance >= duration_) {
+    if (elapsed_ + TIME_TOLERANCE >= duration_) {
         if (Loops()) {
             elapsed_ = std::fmod(elapsed_, static_cast<double>(duration_));
-            if (duration_ - elapsed_ <= kTimeTolerance) elapsed_ = 0;
+            if (duration_ - elapsed_ <= TIME_TOLERANCE) elapsed_ = 0;
         } else {
             elapsed_ = duration_;
             Evaluate(EasedAt(1.0f));

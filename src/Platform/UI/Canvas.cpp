@@ -13,7 +13,7 @@ namespace Platform::UI {
 namespace {
 // Until the app says otherwise the viewport is the reference itself (scale 1).
 Engine::Vector2& Viewport() {
-    static Engine::Vector2 size{Canvas::kReferenceWidth, Canvas::kReferenceHeight};
+    static Engine::Vector2 size{Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT};
     return size;
 }
 }  // namespace
@@ -44,7 +44,7 @@ Engine::Vector2 Canvas::ViewportSize() { return Viewport(); }
 
 float Canvas::Scale() {
     const Engine::Vector2 v = Viewport();
-    return std::min(v.x / kReferenceWidth, v.y / kReferenceHeight);
+    return std::min(v.x / REFERENCE_WIDTH, v.y / REFERENCE_HEIGHT);
 }
 
 Engine::Vector2 Canvas::CanvasSize() { return Viewport() / Scale(); }

@@ -26,8 +26,8 @@ namespace Platform::UI {
 
 class Canvas : public Engine::Component {
 public:
-    static constexpr float kReferenceWidth = 1080.0f;   // reference canvas pixels
-    static constexpr float kReferenceHeight = 1920.0f;
+    static constexpr float REFERENCE_WIDTH = 1080.0f;   // reference canvas pixels
+    static constexpr float REFERENCE_HEIGHT = 1920.0f;
 
     // Higher orders draw on top and take the pointer first. Root canvases with the same order
     // draw in creation order (the later one on top).

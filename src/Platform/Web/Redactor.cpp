@@ -21,8 +21,8 @@ bool Redactor::IsSecretName(std::string_view key) {
 namespace {
 void ReplaceAll(std::string& text, const std::string& what) {
     if (what.empty()) return;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + Redactor::kMask.size())) {
-        text.replace(at, what.size(), Redactor::kMask);
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + Redactor::MASK.size())) {
+        text.replace(at, what.size(), Redactor::MASK);
     }
 }
 }  // namespace
@@ -50,7 +50,7 @@ std::string Redactor::Address(std::string_view url) {
             if (!cleaned.empty()) cleaned += '&';
             if (eq != std::string::npos && IsSecretName(Url::Unescape(pair.substr(0, eq)))) {
                 cleaned += pair.substr(0, eq + 1);
-                cleaned += kMask;
+                cleaned += MASK;
             } else {
                 cleaned += pair;
             }

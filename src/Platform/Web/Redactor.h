@@ -10,7 +10,7 @@ namespace Platform::Web {
 
 class Redactor {
 public:
-    static constexpr std::string_view kMask = "(secret)";
+    static constexpr std::string_view MASK = "(secret)";
 
     // "https://host:port/path?firebase_app_id=1%3A2&api_secret=(secret)". Query keys that name
     // a secret ("secret", "token", "password", "key", "auth", "sig" anywhere in the key) keep
@@ -21,7 +21,7 @@ public:
     // or "sig" anywhere in it, in any case ("x-api-token", "api_secret", "Authorization").
     static bool IsSecretName(std::string_view name);
 
-    // `text` with every occurrence of a secret build setting replaced by kMask.
+    // `text` with every occurrence of a secret build setting replaced by MASK.
     static std::string Text(std::string_view text);
 };
 

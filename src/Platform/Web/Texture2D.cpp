@@ -11,8 +11,8 @@ namespace Platform::Web {
 namespace {
 // PNG keeps its size in the first chunk, so an oversized picture is refused before decoding.
 bool PngTooLarge(std::string_view bytes, int maxSide) {
-    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (bytes.size() < 24 || std::memcmp(bytes.data(), kSignature, 8) != 0) return false;
+    static constexpr unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (bytes.size() < 24 || std::memcmp(bytes.data(), SIGNATURE, 8) != 0) return false;
     auto be32 = [&](std::size_t at) {
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
         return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
@@ -25,7 +25,7 @@ Texture2D::Texture2D(int width, int height, std::vector<std::uint8_t> rgba)
     : width_(width), height_(height), rgba_(std::move(rgba)) {}
 
 std::shared_ptr<const Texture2D> Texture2D::Decode(std::string_view bytes, std::string& error, int maxSide) {
-    maxSide = std::clamp(maxSide, 1, kMaxSide);
+    maxSide = std::clamp(maxSide, 1, MAX_SIDE);
     if (bytes.empty()) {
         error = "the image is empty";
         return nullptr;

@@ -14,13 +14,13 @@ class Texture2D {
 public:
     // Icons are a few hundred pixels; anything larger than this is refused before it can take
     // gigabytes of memory (a small compressed file can claim a huge picture).
-    static constexpr int kMaxSide = 4096;
+    static constexpr int MAX_SIDE = 4096;
 
     Texture2D(int width, int height, std::vector<std::uint8_t> rgba);
 
     // Null with `error` set when the bytes are not a picture SDL_image can read or the picture
-    // is larger than `maxSide` (at most kMaxSide) on a side. Safe to call from any thread.
-    static std::shared_ptr<const Texture2D> Decode(std::string_view bytes, std::string& error, int maxSide = kMaxSide);
+    // is larger than `maxSide` (at most MAX_SIDE) on a side. Safe to call from any thread.
+    static std::shared_ptr<const Texture2D> Decode(std::string_view bytes, std::string& error, int maxSide = MAX_SIDE);
 
     // This picture halved (2x2 box filter) until neither side exceeds `side`; itself when it
     // already fits. Safe to call from any thread.

@@ -24,7 +24,7 @@ std::string Lower(std::string_view s) {
 }  // namespace
 
 std::string Url::Escape(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr char HEX[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 3);
     for (char ch : text) {
@@ -33,8 +33,8 @@ std::string Url::Escape(std::string_view text) {
             out += ch;
         } else {
             out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
+            out += HEX[c >> 4];
+            out += HEX[c & 0x0F];
         }
     }
     return out;

@@ -40,9 +40,9 @@ std::string Printable(std::string_view text, std::size_t maxLength = 200) {
     return out;
 }
 
-constexpr std::size_t kGrowInPlaceBytes = 256u << 10;
+constexpr std::size_t GROW_IN_PLACE_BYTES = 256u << 10;
 
-// Body bytes taken in the current poll of this thread's client (see kBodyBytesPerPoll).
+// Body bytes taken in the current poll of this thread's client (see BODY_BYTES_PER_POLL).
 thread_local std::size_t t_bodyBytesThisPoll = 0;
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
@@ -55,7 +55,7 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
         return 0;  // makes libcurl end the transfer with a write error
     }
     // libcurl keeps a refused chunk and hands it over again once the transfer is unpaused.
-    if (t_bodyBytesThisPoll > 0 && t_bodyBytesThisPoll + bytes > WebClient::kBodyBytesPerPoll) {
+    if (t_bodyBytesThisPoll > 0 && t_bodyBytesThisPoll + bytes > WebClient::BODY_BYTES_PER_POLL) {
         t->paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
@@ -64,13 +64,13 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
     // Growing a long text copies all of it in one frame (4 MB: milliseconds), so an answer
     // without a length that grows past a small size gets room for the cap at once: only
     // address space, the pages come as the bytes do. Answers with a length were given theirs.
-    if (text.size() + bytes > text.capacity() && text.size() + bytes > kGrowInPlaceBytes) text.reserve(t->maxResponseBytes);
+    if (text.size() + bytes > text.capacity() && text.size() + bytes > GROW_IN_PLACE_BYTES) text.reserve(t->maxResponseBytes);
     text.append(data, bytes);
     return bytes;
 }
 
 std::size_t WriteHeader(char* data, std::size_t size, std::size_t count, void* user) {
-    constexpr std::size_t kMaxHeaders = 100;
+    constexpr std::size_t MAX_HEADERS = 100;
     auto* t = static_cast<WebTransfer*>(user);
     const std::string_view line(data, size * count);
     // A redirect or an interim answer is followed by another status line; the last one counts.
@@ -80,7 +80,7 @@ std::size_t WriteHeader(char* data, std::size_t size, std::size_t count, void* u
         return size * count;
     }
     const auto colon = line.find(':');
-    if (colon != std::string_view::npos && colon > 0 && t->response.headers.size() < kMaxHeaders) {
+    if (colon != std::string_view::npos && colon > 0 && t->response.headers.size() < MAX_HEADERS) {
         std::string_view value = line.substr(colon + 1);
         value.remove_prefix(std::min(value.size(), value.find_first_not_of(" \t")));
         t->response.headers.emplace_back(Printable(line.substr(0, colon)), Printable(value, 8192));
@@ -226,7 +226,7 @@ void WebClient::Start(const std::shared_ptr<WebTransfer>& transfer) {
     // libcurl keeps the list by pointer; it lives in the handle's private slot until release.
     headerLists_.emplace_back(&t, headers);
 
-    // Handed to libcurl at the next poll, a few per frame (see kMaxStartsPerPoll).
+    // Handed to libcurl at the next poll, a few per frame (see MAX_STARTS_PER_POLL).
     active_.push_back(transfer);
     queued_.push_back(transfer);
 }
@@ -291,7 +291,7 @@ void WebClient::Poll() {
     if (!decoding_.empty()) FinishDecoded();
     if (active_.empty()) return;
     std::size_t started = 0;
-    while (!queued_.empty() && started < kMaxStartsPerPoll) {
+    while (!queued_.empty() && started < MAX_STARTS_PER_POLL) {
         std::shared_ptr<WebTransfer> t = queued_.front();
         queued_.erase(queued_.begin());
         if (curl_multi_add_handle(Multi(multi_), Easy(*t)) != CURLM_OK) {

@@ -30,11 +30,11 @@ class WebClient : public Engine::WorldSystem {
 public:
     // Opening a connection costs tens of microseconds of system calls; a burst of requests
     // started in one frame is handed to libcurl this many per frame so that frame stays short.
-    static constexpr std::size_t kMaxStartsPerPoll = 8;
+    static constexpr std::size_t MAX_STARTS_PER_POLL = 8;
     // Answers are read at most this much per poll (all of them together): an answer of many
     // megabytes, or ten large icons arriving at once, spread their reading over frames instead
     // of one long one. At 60 frames a second that is still 7.5 MB/s.
-    static constexpr std::size_t kBodyBytesPerPoll = 128u << 10;
+    static constexpr std::size_t BODY_BYTES_PER_POLL = 128u << 10;
 
     WebClient();
     // Registers with `world` and is polled at the start of each of its frames.

@@ -97,11 +97,11 @@ void WebRequest::SetMaxResponseBytes(std::size_t bytes) {
 }
 
 void WebRequest::SetMaxTextureSide(int pixels) {
-    if (transfer_ && !transfer_->sent) transfer_->maxTextureSide = std::clamp(pixels, 1, Texture2D::kMaxSide);
+    if (transfer_ && !transfer_->sent) transfer_->maxTextureSide = std::clamp(pixels, 1, Texture2D::MAX_SIDE);
 }
 
 void WebRequest::SetFitTextureSide(int pixels) {
-    if (transfer_ && !transfer_->sent) transfer_->fitTextureSide = std::clamp(pixels, 0, Texture2D::kMaxSide);
+    if (transfer_ && !transfer_->sent) transfer_->fitTextureSide = std::clamp(pixels, 0, Texture2D::MAX_SIDE);
 }
 
 WebRequest::Operation WebRequest::SendWebRequest() {

@@ -24,7 +24,7 @@ struct WebTransfer {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     bool wantTexture = false;
-    int maxTextureSide = 4096;  // Texture2D::kMaxSide
+    int maxTextureSide = 4096;  // Texture2D::MAX_SIDE
     int fitTextureSide = 0;     // halve larger pictures until they fit; 0: as they are
     std::chrono::milliseconds connectTimeout{10'000};
     std::chrono::milliseconds totalTimeout{30'000};

@@ -132,7 +132,7 @@ public:
         Platform::Engine::Journal::SetSink({});
         Platform::Engine::Input::Reset();
         if (LevelsDatabase::instance == &database_) LevelsDatabase::instance = nullptr;
-        Platform::UI::Canvas::SetViewportSize(Platform::UI::Canvas::kReferenceWidth, Platform::UI::Canvas::kReferenceHeight);
+        Platform::UI::Canvas::SetViewportSize(Platform::UI::Canvas::REFERENCE_WIDTH, Platform::UI::Canvas::REFERENCE_HEIGHT);
     }
     PagesWorld(const PagesWorld&) = delete;
     PagesWorld& operator=(const PagesWorld&) = delete;

@@ -21,7 +21,7 @@ TEST(HubCipherTest, EncryptedBodiesOpenOnlyWithTheMatchingPrivateKey) {
     const std::optional<std::string> envelope = HubCipher::Encrypt(body, Keys().publicKeyPem);
     ASSERT_TRUE(envelope);
     const std::string raw = *Base64::Decode(*envelope);
-    EXPECT_EQ(static_cast<unsigned char>(raw[0]), HubCipher::kEnvelopeVersion);
+    EXPECT_EQ(static_cast<unsigned char>(raw[0]), HubCipher::ENVELOPE_VERSION);
     EXPECT_EQ(raw.size(), 1 + 256 + 12 + body.size() + 16) << "version, RSA block, nonce, ciphertext, tag";
     EXPECT_EQ(raw.find(body), std::string::npos);
 

@@ -42,7 +42,7 @@ TEST(HubConcurrencyTest, TheGameAndHubloWritingAtOnceLoseNothing) {
     for (int i = 0; i < kGames; ++i) Brio::HubloDataManager::SetLastPlayDate("com.c.g" + std::to_string(i), 1000.0 + i);
     tool.join();
 
-    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::kGameBusyTimeout);
+    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::GAME_BUSY_TIMEOUT);
     const auto games = store.Games();
     ASSERT_EQ(games.size(), static_cast<std::size_t>(kGames));
     int dated = 0;
@@ -75,7 +75,7 @@ TEST(HubConcurrencyTest, AfterSignInAndImportTheGameSeesTheHubAndOpensIt) {
     std::vector<HubStore::Action> actions;
     for (int i = 0; i < 500 && actions.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        actions = HubStore(env.StorePath(), HubStore::Access::Read, HubStore::kGameBusyTimeout).Actions();
+        actions = HubStore(env.StorePath(), HubStore::Access::Read, HubStore::GAME_BUSY_TIMEOUT).Actions();
     }
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0].package, "com.ferrox.hublo");

@@ -34,10 +34,10 @@ TEST(HubStoreTest, CreatesAVersionedWalStoreThatTheGameReadsAfresh) {
     HubEnv env;
     {
         HubStore hub = env.Store();
-        EXPECT_EQ(hub.SchemaVersion(), HubStore::kSchemaVersion);
+        EXPECT_EQ(hub.SchemaVersion(), HubStore::SCHEMA_VERSION);
         hub.SignIn("u-42", "REF9");
     }
-    HubStore game(env.StorePath(), HubStore::Access::Read, HubStore::kGameBusyTimeout);
+    HubStore game(env.StorePath(), HubStore::Access::Read, HubStore::GAME_BUSY_TIMEOUT);
     ASSERT_TRUE(game.GetIdentity());
     EXPECT_EQ(game.GetIdentity()->userId, "u-42");
     env.Store().SignOut();
@@ -56,14 +56,14 @@ TEST(HubStoreTest, CreatesAVersionedWalStoreThatTheGameReadsAfresh) {
 TEST(HubStoreTest, AnEmptyDatabaseReadsAsAnEmptyHubAndIsMigratedByTheFirstWrite) {
     HubEnv env;
     Exec(env.StorePath(), "PRAGMA user_version = 0");
-    HubStore reader(env.StorePath(), HubStore::Access::Read, HubStore::kGameBusyTimeout);
+    HubStore reader(env.StorePath(), HubStore::Access::Read, HubStore::GAME_BUSY_TIMEOUT);
     EXPECT_EQ(reader.SchemaVersion(), 0);
     EXPECT_FALSE(reader.GetIdentity());
     EXPECT_TRUE(reader.Games().empty());
     EXPECT_FALSE(reader.CurrentGameOnFire(0));
 
-    HubStore writer(env.StorePath(), HubStore::Access::WriteExisting, HubStore::kGameBusyTimeout);
-    EXPECT_EQ(writer.SchemaVersion(), HubStore::kSchemaVersion);
+    HubStore writer(env.StorePath(), HubStore::Access::WriteExisting, HubStore::GAME_BUSY_TIMEOUT);
+    EXPECT_EQ(writer.SchemaVersion(), HubStore::SCHEMA_VERSION);
     writer.SetLastPlayDate("com.ferrox.coverun", 1000);
 }
 

@@ -38,7 +38,7 @@ public:
     // A store as hublo makes it.
     Platform::AndroidBridge::Desktop::HubStore Store() const {
         using Platform::AndroidBridge::Desktop::HubStore;
-        return HubStore(StorePath(), HubStore::Access::Create, HubStore::kToolBusyTimeout);
+        return HubStore(StorePath(), HubStore::Access::Create, HubStore::TOOL_BUSY_TIMEOUT);
     }
 
     static std::string ReadFile(const std::filesystem::path& p) {

@@ -54,8 +54,8 @@ TEST(MixerAudioDeviceTest, PlaysThroughTheMixerAndReusesConvertedClips) {
     EXPECT_EQ(device->PlayingCount(), 3);
 
     // More sounds than channels: the oldest gives way, nothing is refused.
-    for (int i = 0; i < MixerAudioDevice::kChannels + 4; ++i) EXPECT_TRUE(device->Play(complete, 1.0f, 1.0f));
-    EXPECT_EQ(device->PlayingCount(), MixerAudioDevice::kChannels);
+    for (int i = 0; i < MixerAudioDevice::CHANNELS + 4; ++i) EXPECT_TRUE(device->Play(complete, 1.0f, 1.0f));
+    EXPECT_EQ(device->PlayingCount(), MixerAudioDevice::CHANNELS);
 
     device->SetMasterVolume(0.25f);
     EXPECT_FLOAT_EQ(device->MasterVolume(), 0.25f);
@@ -74,7 +74,7 @@ TEST(MixerAudioDeviceTest, ManyPitchesDoNotGrowTheCacheWithoutBound) {
         device->Play(click, 1.0f, 0.5f + static_cast<float>(i) * 0.01f);
         device->StopAll();
     }
-    EXPECT_LE(device->CachedChunkCount(), MixerAudioDevice::kMaxCachedChunks);
+    EXPECT_LE(device->CachedChunkCount(), MixerAudioDevice::MAX_CACHED_CHUNKS);
 }
 
 TEST(AudioDeviceTest, SpeakersThatCannotBeOpenedFallBackToSilenceWithOneWarning) {
@@ -108,9 +108,9 @@ TEST(AudioDeviceTest, SilentOutputRecordsWhatItWasAskedToPlay) {
     EXPECT_FLOAT_EQ(silent->Played()[0].pitch, 1.25f);
 
     // A long headless run keeps only the latest sounds but counts them all.
-    for (std::size_t i = 0; i < SilentAudioDevice::kMaxRecorded + 10; ++i) silent->Play(coin, 1.0f, 1.0f);
-    EXPECT_EQ(silent->Played().size(), SilentAudioDevice::kMaxRecorded);
-    EXPECT_EQ(silent->PlayCount(), SilentAudioDevice::kMaxRecorded + 11);
+    for (std::size_t i = 0; i < SilentAudioDevice::MAX_RECORDED + 10; ++i) silent->Play(coin, 1.0f, 1.0f);
+    EXPECT_EQ(silent->Played().size(), SilentAudioDevice::MAX_RECORDED);
+    EXPECT_EQ(silent->PlayCount(), SilentAudioDevice::MAX_RECORDED + 11);
     silent->Clear();
     EXPECT_EQ(silent->PlayCount(), 0u);
 }

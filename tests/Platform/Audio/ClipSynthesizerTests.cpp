@@ -37,7 +37,7 @@ TEST(ClipSynthesizerTest, EveryGameSoundIsShortAudibleAndWithinFullScale) {
         const std::optional<AudioClip> clip = ClipSynthesizer::Make(name);
         ASSERT_TRUE(clip.has_value()) << name;
         EXPECT_EQ(clip->Name(), name);
-        EXPECT_EQ(clip->SampleRate(), AudioClip::kDefaultSampleRate);
+        EXPECT_EQ(clip->SampleRate(), AudioClip::DEFAULT_SAMPLE_RATE);
         EXPECT_GT(clip->LengthSeconds(), 0.03f) << name;
         EXPECT_LT(clip->LengthSeconds(), 1.2f) << name << " is too long for a game cue";
 
@@ -85,7 +85,7 @@ TEST(AudioClipTest, SamplesAreKeptWithinFullScaleAndBadRatesReplaced) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const AudioClip clip("odd", {2.0f, -3.0f, nan, 0.5f}, 0);
     EXPECT_EQ(clip.Samples(), (std::vector<float>{1.0f, -1.0f, 0.0f, 0.5f}));
-    EXPECT_EQ(clip.SampleRate(), AudioClip::kDefaultSampleRate);
+    EXPECT_EQ(clip.SampleRate(), AudioClip::DEFAULT_SAMPLE_RATE);
     EXPECT_TRUE(log.Contains("[Audio] Clip \"odd\" has no valid sample rate; using 44100 Hz."));
 
     const AudioClip empty("none", {});

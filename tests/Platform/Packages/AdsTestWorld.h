@@ -69,7 +69,7 @@ public:
         Platform::Engine::Journal::SetSink({});
         Platform::Engine::Input::Reset();
         Platform::Packages::AdsSdk::SetAutoClose(true);
-        Platform::UI::Canvas::SetViewportSize(Platform::UI::Canvas::kReferenceWidth, Platform::UI::Canvas::kReferenceHeight);
+        Platform::UI::Canvas::SetViewportSize(Platform::UI::Canvas::REFERENCE_WIDTH, Platform::UI::Canvas::REFERENCE_HEIGHT);
         Platform::Application::BuildSettings::ResetForTests();
         Platform::Application::Paths::SetDataDir({});
         std::error_code ec;

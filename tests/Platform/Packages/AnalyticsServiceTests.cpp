@@ -216,10 +216,10 @@ TEST_F(AnalyticsServiceTest, FailedUploadsAreRetriedAndRefusedOnesDropped) {
 TEST_F(AnalyticsServiceTest, TheFileIsCompactedOnceAcknowledgedEventsPileUp) {
     UseCollector();
     Service().Uploader().SetFlushDelay(0ms);
-    const int n = static_cast<int>(AnalyticsEventLog::kCompactAfter) + 10;
+    const int n = static_cast<int>(AnalyticsEventLog::COMPACT_AFTER) + 10;
     for (int i = 0; i < n; ++i) Service().LogEvent("e", {{"i", i}});
     ASSERT_TRUE(WebTest::PumpUntil(*world, [&] { return Service().EventLog().Unsent().empty(); }, 60s));
-    EXPECT_LT(Lines(dir / "analytics" / "events.jsonl").size(), AnalyticsEventLog::kCompactAfter);
+    EXPECT_LT(Lines(dir / "analytics" / "events.jsonl").size(), AnalyticsEventLog::COMPACT_AFTER);
     Restart().LogEvent("next", {});
     EXPECT_EQ(Service().EventLog().Unsent().back().seq, n + 1) << "numbering goes on after compaction";
 }
@@ -242,7 +242,7 @@ TEST_F(AnalyticsServiceTest, TextThatIsNotUtf8IsStoredWithReplacementCharacters)
 }
 
 TEST_F(AnalyticsServiceTest, TheQueueKeepsTheNewestEventsAndCountsWhatItDrops) {
-    constexpr std::size_t cap = AnalyticsEventLog::kMaxUnsent;
+    constexpr std::size_t cap = AnalyticsEventLog::MAX_UNSENT;
     fs::create_directories(dir / "analytics");
     {
         // An earlier build let the queue grow while the player was offline.

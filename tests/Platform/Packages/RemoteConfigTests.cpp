@@ -80,7 +80,7 @@ TEST_F(RemoteConfigTest, BadDocumentsFailTheFetchWithOneLineAndKeepTheValues) {
     Fetch();
     service->Activate();
 
-    const std::string huge = "{\"ad_setup\":\"" + std::string(RemoteConfig::kMaxDocumentBytes, 'x') + "\"}";
+    const std::string huge = "{\"ad_setup\":\"" + std::string(RemoteConfig::MAX_DOCUMENT_BYTES, 'x') + "\"}";
     for (const std::string& bad : {std::string("not json"), std::string("[1,2]"), std::string("\"text\""), huge, std::string("{\"a\":")}) {
         StoreTest::WriteText(dir / "bad.json", bad);
         service->SetAddress((dir / "bad.json").string());
@@ -149,13 +149,13 @@ TEST_F(RemoteConfigTest, HttpFetchesHonourStatusThrottlingAndCacheExpiry) {
     now += 86401;
     server.Answer(429, "slow down", "Retry-After: Fri, 31 Dec 2027 23:59:59 GMT\r\n");
     EXPECT_EQ(Fetch(0), Status::Throttled);
-    EXPECT_EQ(service->Info().throttledEndTime, now + RemoteConfig::kDefaultThrottleSeconds) << "a date reads as no delay";
+    EXPECT_EQ(service->Info().throttledEndTime, now + RemoteConfig::DEFAULT_THROTTLE_SECONDS) << "a date reads as no delay";
 }
 
 TEST_F(RemoteConfigTest, ABodyBeyondTheCapIsCutOffWhileItArrives) {
     RemoteConfigTesting::Server server;
     service->SetAddress(server.Address());
-    server.Answer(200, "{\"ad_setup\":\"" + std::string(RemoteConfig::kMaxDocumentBytes + 10, 'y') + "\"}");
+    server.Answer(200, "{\"ad_setup\":\"" + std::string(RemoteConfig::MAX_DOCUMENT_BYTES + 10, 'y') + "\"}");
     Engine::LogCapture log;
     EXPECT_EQ(Fetch(), Status::Failure);
     EXPECT_EQ(log.CountContaining("larger than"), 1);
@@ -282,7 +282,7 @@ TEST(RemoteConfigGame, AKeyNeverActivatedHasNoValueAndActivatedValuesCarryToTheN
     EXPECT_TRUE(game.IsLoaded());
     EXPECT_EQ(game.FindValue("ad_setup"), nullptr);
     EXPECT_EQ(game.FindValue("apps"), nullptr);
-    EXPECT_EQ(game.FetchTimeout(), RemoteConfig::kDefaultFetchTimeoutSeconds);
+    EXPECT_EQ(game.FetchTimeout(), RemoteConfig::DEFAULT_FETCH_TIMEOUT_SECONDS);
 
     auto transport = std::make_shared<HeldTransport>();
     game.SetTransport(transport);
@@ -364,10 +364,10 @@ TEST_F(RemoteConfigTest, AStateBeyondTheKeptSizeIsNotWrittenAndSaysSo) {
     service->SetTransport(transport);
     service->SetAddress("https://config.example.com/doc");
     service->FetchAsync(0, nullptr);
-    transport->held.at(0)(Document("{\"big\":\"" + std::string(RemoteConfig::kMaxStateBytes, 'z') + "\"}"));
+    transport->held.at(0)(Document("{\"big\":\"" + std::string(RemoteConfig::MAX_STATE_BYTES, 'z') + "\"}"));
     Engine::LogCapture log;
     service->Poll();
-    EXPECT_EQ(log.CountContaining("more than the " + std::to_string(RemoteConfig::kMaxStateBytes) + " kept; it is not written"), 1);
+    EXPECT_EQ(log.CountContaining("more than the " + std::to_string(RemoteConfig::MAX_STATE_BYTES) + " kept; it is not written"), 1);
     EXPECT_EQ(StoreTest::ReadText(dir / "state.json"), kept) << "the last kept state stays";
 }
 

@@ -183,8 +183,8 @@ TEST(LayerMask, NamesMasksAndRefusals) {
     const LayerMask mask = LayerMask::GetMask({"Coins"});
     EXPECT_TRUE(mask.Contains(12));
     EXPECT_FALSE(mask.Contains(11));
-    EXPECT_FALSE(LayerMask(kAllLayers).Contains(32)) << "out-of-range layers are never selected";
-    EXPECT_FALSE(LayerMask(kDefaultRaycastLayers).Contains(kIgnoreRaycastLayer));
+    EXPECT_FALSE(LayerMask(ALL_LAYERS).Contains(32)) << "out-of-range layers are never selected";
+    EXPECT_FALSE(LayerMask(DEFAULT_RAYCAST_LAYERS).Contains(IGNORE_RAYCAST_LAYER));
     EXPECT_EQ(LayerMask::Bit(31), std::numeric_limits<int>::min());
 }
 

@@ -54,7 +54,7 @@ public:
     }
     ~RenderTestScene() {
         Engine::Input::Reset();
-        UI::Canvas::SetViewportSize(UI::Canvas::kReferenceWidth, UI::Canvas::kReferenceHeight);
+        UI::Canvas::SetViewportSize(UI::Canvas::REFERENCE_WIDTH, UI::Canvas::REFERENCE_HEIGHT);
     }
     RenderTestScene(const RenderTestScene&) = delete;
     RenderTestScene& operator=(const RenderTestScene&) = delete;

@@ -55,7 +55,7 @@ const EaseCase kCases[] = {
 };
 
 TEST(EaseTest, MatchesTheReferenceFormsAtEverySample) {
-    static_assert(std::size(kCases) == Ease::kTypeCount);
+    static_assert(std::size(kCases) == Ease::TYPE_COUNT);
     for (const EaseCase& c : kCases) {
         for (std::size_t i = 0; i < kSamples.size(); ++i) {
             EXPECT_NEAR(Ease::Interpolate(c.type, kSamples[i]), c.expected[i], 2e-6)

@@ -57,7 +57,7 @@ public:
         Engine::Journal::SetSink({});
         Engine::Input::Reset();
         SafeArea::Reset();
-        Canvas::SetViewportSize(Canvas::kReferenceWidth, Canvas::kReferenceHeight);
+        Canvas::SetViewportSize(Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT);
     }
     UITestScene(const UITestScene&) = delete;
     UITestScene& operator=(const UITestScene&) = delete;

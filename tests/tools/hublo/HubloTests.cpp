@@ -49,7 +49,7 @@ TEST_F(HubloTest, SignInImportAndFireAreWhatTheGameReads) {
     EXPECT_NE(imported.out.find("Imported 2 games"), std::string::npos);
     ASSERT_EQ(Hublo({"fire", "set", "com.ferrox.jellylink", "--until", "4000000000"}).status, 0);
 
-    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::kGameBusyTimeout);
+    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::GAME_BUSY_TIMEOUT);
     EXPECT_EQ(store.GetIdentity()->userId, "u-123");
     EXPECT_EQ(store.GetIdentity()->refCode, "REF-9");
     EXPECT_EQ(store.CurrentGameOnFire(1'800'000'000), "com.ferrox.jellylink");
@@ -103,7 +103,7 @@ TEST_F(HubloTest, BadInputIsRefusedWithAReasonAndTheStoreIsUntouched) {
         EXPECT_EQ(r.status, c.status) << c.args[0] << " " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
-    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::kGameBusyTimeout);
+    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::GAME_BUSY_TIMEOUT);
     ASSERT_EQ(store.Games().size(), 1u);
     EXPECT_EQ(store.Games()[0].bundle, "com.g.a");
     EXPECT_FALSE(store.LastFire());
@@ -121,7 +121,7 @@ TEST_F(HubloTest, IdentitiesAtTheLimitsAreTaken) {
     user.resize(user.size() - 3 * (characters - 100));
     const auto r = Hublo({"signin", "--user", user, "--ref", "\xf0\x9f\x8c\x8a wave"});
     ASSERT_EQ(r.status, 0) << r.err;
-    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::kGameBusyTimeout);
+    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::GAME_BUSY_TIMEOUT);
     EXPECT_EQ(store.GetIdentity()->userId, user);
     EXPECT_EQ(store.GetIdentity()->refCode, "\xf0\x9f\x8c\x8a wave");
     EXPECT_EQ(Hublo({"fire", "set", "com.g.b", "--until", std::to_string(std::time(nullptr) + 3600)}).status, 0) << "an end in the future";
@@ -166,7 +166,7 @@ TEST_F(HubloTest, LaunchStartsTheRegisteredArgvAndTheHubRecordsItsAction) {
     const auto hub = Hublo({"launch", "com.ferrox.hublo", "--extra", "action=TapJoy"});
     EXPECT_EQ(hub.status, 0);
     EXPECT_NE(hub.out.find("action = TapJoy"), std::string::npos) << hub.out;
-    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::kGameBusyTimeout);
+    HubStore store(env.StorePath(), HubStore::Access::Read, HubStore::GAME_BUSY_TIMEOUT);
     ASSERT_EQ(store.Actions().size(), 1u);
     EXPECT_EQ(store.Actions()[0].extras["action"], "TapJoy");
 

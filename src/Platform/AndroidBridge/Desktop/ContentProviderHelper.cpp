@@ -47,7 +47,7 @@ template <class Work>
 JavaValue WithStore(HubStore::Access access, JavaValue absent, Work work) {
     try {
         if (access == HubStore::Access::Read) return work(HubStoreReader::Get());
-        HubStore store(HubStore::DefaultPath(), access, HubStore::kGameBusyTimeout);
+        HubStore store(HubStore::DefaultPath(), access, HubStore::GAME_BUSY_TIMEOUT);
         return work(store);
     } catch (const HubStoreError& e) {
         HubStoreReader::Drop();
@@ -56,7 +56,7 @@ JavaValue WithStore(HubStore::Access access, JavaValue absent, Work work) {
     }
 }
 
-JavaType Resolver() { return JavaType::Object(DesktopAndroidClasses::kContentResolver); }
+JavaType Resolver() { return JavaType::Object(DesktopAndroidClasses::CONTENT_RESOLVER); }
 
 DesktopMethod TextQuery(const char* name, std::function<Text(HubStore&)> query) {
     return {name, {Resolver()}, JavaType::String(), [query](DesktopObject*, const Args& a) {
@@ -76,7 +76,7 @@ double ContentProviderHelper::Now() {
 }
 
 DesktopClass ContentProviderHelper::Definition() {
-    DesktopClass c{kClassName, {}, {}};
+    DesktopClass c{CLASS_NAME, {}, {}};
     auto& m = c.staticMethods;
 
     m.push_back(TextQuery("getUserId", [](HubStore& s) -> Text {
@@ -123,7 +123,7 @@ DesktopClass ContentProviderHelper::Definition() {
                      if (!written) throw JavaException("java.lang.IllegalArgumentException", "Unknown URL: no hub app holds the play dates");
                      return JavaValue::Void();
                  }});
-    m.push_back({"isVPNEnabled", {JavaType::Object(DesktopAndroidClasses::kActivity)}, JavaType::Boolean(), [](DesktopObject*, const Args& a) {
+    m.push_back({"isVPNEnabled", {JavaType::Object(DesktopAndroidClasses::ACTIVITY)}, JavaType::Boolean(), [](DesktopObject*, const Args& a) {
                      if (!a[0].object) throw JavaException("java.lang.NullPointerException", "the activity is null");
                      return JavaValue::Of(VpnDetector::IsVpnUp());
                  }});

@@ -25,7 +25,7 @@ namespace Platform::AndroidBridge::Desktop {
 
 class ContentProviderHelper {
 public:
-    static constexpr const char* kClassName = "com.ferrox.androidplugin.ContentProviderHelper";
+    static constexpr const char* CLASS_NAME = "com.ferrox.androidplugin.ContentProviderHelper";
 
     static DesktopClass Definition();
 

@@ -29,17 +29,17 @@ std::optional<HubStore::App> InstalledApp(const std::string& package) {
 }
 
 DesktopClass Activity() {
-    DesktopClass c{DesktopAndroidClasses::kActivity, {}, {}};
-    c.instanceMethods.push_back({"getContentResolver", {}, JavaType::Object(DesktopAndroidClasses::kContentResolver),
+    DesktopClass c{DesktopAndroidClasses::ACTIVITY, {}, {}};
+    c.instanceMethods.push_back({"getContentResolver", {}, JavaType::Object(DesktopAndroidClasses::CONTENT_RESOLVER),
                                  [](DesktopObject*, const Args&) {
-                                     return JavaValue::Of(std::make_shared<DesktopObject>(DesktopAndroidClasses::kContentResolver));
+                                     return JavaValue::Of(std::make_shared<DesktopObject>(DesktopAndroidClasses::CONTENT_RESOLVER));
                                  }});
-    c.instanceMethods.push_back({"getPackageManager", {}, JavaType::Object(DesktopAndroidClasses::kPackageManager),
+    c.instanceMethods.push_back({"getPackageManager", {}, JavaType::Object(DesktopAndroidClasses::PACKAGE_MANAGER),
                                  [](DesktopObject*, const Args&) {
-                                     return JavaValue::Of(std::make_shared<DesktopObject>(DesktopAndroidClasses::kPackageManager));
+                                     return JavaValue::Of(std::make_shared<DesktopObject>(DesktopAndroidClasses::PACKAGE_MANAGER));
                                  }});
     c.instanceMethods.push_back(
-        {"startActivity", {JavaType::Object(DesktopAndroidClasses::kIntent)}, JavaType::Void(), [](DesktopObject*, const Args& a) {
+        {"startActivity", {JavaType::Object(DesktopAndroidClasses::INTENT)}, JavaType::Void(), [](DesktopObject*, const Args& a) {
              auto* intent = dynamic_cast<DesktopIntent*>(a[0].object.get());
              if (!intent) throw JavaException("java.lang.NullPointerException", "startActivity with a null intent");
              // Resolved again at start, as Android does: the app may have gone since.
@@ -55,20 +55,20 @@ DesktopClass Activity() {
 }
 
 DesktopClass PackageManager() {
-    DesktopClass c{DesktopAndroidClasses::kPackageManager, {}, {}};
-    c.instanceMethods.push_back({"getLaunchIntentForPackage", {JavaType::String()}, JavaType::Object(DesktopAndroidClasses::kIntent),
+    DesktopClass c{DesktopAndroidClasses::PACKAGE_MANAGER, {}, {}};
+    c.instanceMethods.push_back({"getLaunchIntentForPackage", {JavaType::String()}, JavaType::Object(DesktopAndroidClasses::INTENT),
                                  [](DesktopObject*, const Args& a) {
                                      const std::string& package = RequireText(a[0], "packageName");
                                      const std::optional<HubStore::App> app = InstalledApp(package);
-                                     if (!app || app->argv.empty()) return JavaValue::Of(nullptr, DesktopAndroidClasses::kIntent);
+                                     if (!app || app->argv.empty()) return JavaValue::Of(nullptr, DesktopAndroidClasses::INTENT);
                                      return JavaValue::Of(std::make_shared<DesktopIntent>(package));
                                  }});
     return c;
 }
 
 DesktopClass Intent() {
-    DesktopClass c{DesktopAndroidClasses::kIntent, {}, {}};
-    c.instanceMethods.push_back({"putExtra", {JavaType::String(), JavaType::String()}, JavaType::Object(DesktopAndroidClasses::kIntent),
+    DesktopClass c{DesktopAndroidClasses::INTENT, {}, {}};
+    c.instanceMethods.push_back({"putExtra", {JavaType::String(), JavaType::String()}, JavaType::Object(DesktopAndroidClasses::INTENT),
                                  [](DesktopObject* self, const Args& a) {
                                      auto* intent = static_cast<DesktopIntent*>(self);
                                      const std::string& key = RequireText(a[0], "name");
@@ -99,7 +99,7 @@ DesktopClass Intent() {
 std::vector<DesktopClass> DesktopAndroidClasses::Definitions() {
     std::vector<DesktopClass> out;
     out.push_back(Activity());
-    out.push_back({kContentResolver, {}, {}});
+    out.push_back({CONTENT_RESOLVER, {}, {}});
     out.push_back(PackageManager());
     out.push_back(Intent());
     return out;

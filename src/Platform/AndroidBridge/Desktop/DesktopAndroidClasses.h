@@ -17,10 +17,10 @@ namespace Platform::AndroidBridge::Desktop {
 
 class DesktopAndroidClasses {
 public:
-    static constexpr const char* kActivity = "android.app.Activity";
-    static constexpr const char* kContentResolver = "android.content.ContentResolver";
-    static constexpr const char* kPackageManager = "android.content.pm.PackageManager";
-    static constexpr const char* kIntent = "android.content.Intent";
+    static constexpr const char* ACTIVITY = "android.app.Activity";
+    static constexpr const char* CONTENT_RESOLVER = "android.content.ContentResolver";
+    static constexpr const char* PACKAGE_MANAGER = "android.content.pm.PackageManager";
+    static constexpr const char* INTENT = "android.content.Intent";
 
     static std::vector<DesktopClass> Definitions();
 };
@@ -28,7 +28,7 @@ public:
 // A launch intent: the package it starts and its string extras in the order they were put.
 class DesktopIntent final : public DesktopObject {
 public:
-    explicit DesktopIntent(std::string package) : DesktopObject(DesktopAndroidClasses::kIntent), package_(std::move(package)) {}
+    explicit DesktopIntent(std::string package) : DesktopObject(DesktopAndroidClasses::INTENT), package_(std::move(package)) {}
     const std::string& Package() const { return package_; }
     std::vector<std::pair<std::string, std::string>>& Extras() { return extras_; }
 

@@ -45,7 +45,7 @@ DesktopJavaRuntime& DesktopJavaRuntime::Instance() {
     return runtime;
 }
 
-DesktopJavaRuntime::DesktopJavaRuntime() : activity_(std::make_shared<DesktopObject>(DesktopAndroidClasses::kActivity)) {
+DesktopJavaRuntime::DesktopJavaRuntime() : activity_(std::make_shared<DesktopObject>(DesktopAndroidClasses::ACTIVITY)) {
     RestoreBuildClasses();
 }
 

@@ -17,11 +17,11 @@ namespace Platform::AndroidBridge::Desktop {
 
 namespace {
 
-constexpr std::size_t kAesKeyBytes = 32;
-constexpr std::size_t kNonceBytes = 12;
-constexpr std::size_t kTagBytes = 16;
-constexpr int kSaltBytes = 32;
-constexpr std::size_t kMaxPemBytes = 16 * 1024;
+constexpr std::size_t AES_KEY_BYTES = 32;
+constexpr std::size_t NONCE_BYTES = 12;
+constexpr std::size_t TAG_BYTES = 16;
+constexpr int SALT_BYTES = 32;
+constexpr std::size_t MAX_PEM_BYTES = 16 * 1024;
 
 struct KeyDeleter {
     void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
@@ -45,10 +45,10 @@ struct ClearErrors {
     ~ClearErrors() { ERR_clear_error(); }
 };
 
-bool UsableRsa(const EVP_PKEY* key) { return key && EVP_PKEY_is_a(key, "RSA") && EVP_PKEY_get_bits(key) >= HubCipher::kMinimumKeyBits; }
+bool UsableRsa(const EVP_PKEY* key) { return key && EVP_PKEY_is_a(key, "RSA") && EVP_PKEY_get_bits(key) >= HubCipher::MINIMUM_KEY_BITS; }
 
 Key ReadPublicKey(std::string_view pem) {
-    if (pem.empty() || pem.size() > kMaxPemBytes || pem.find("-----BEGIN PUBLIC KEY-----") == std::string_view::npos) return nullptr;
+    if (pem.empty() || pem.size() > MAX_PEM_BYTES || pem.find("-----BEGIN PUBLIC KEY-----") == std::string_view::npos) return nullptr;
     std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     if (!bio) return nullptr;
     Key key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
@@ -56,7 +56,7 @@ Key ReadPublicKey(std::string_view pem) {
 }
 
 Key ReadPrivateKey(std::string_view pem) {
-    if (pem.empty() || pem.size() > 4 * kMaxPemBytes) return nullptr;
+    if (pem.empty() || pem.size() > 4 * MAX_PEM_BYTES) return nullptr;
     std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     if (!bio) return nullptr;
     // No password callback: an encrypted key file must not prompt on a terminal.
@@ -70,7 +70,7 @@ bool SetOaep(EVP_PKEY_CTX* ctx) {
 }
 
 bool SetPss(EVP_PKEY_CTX* ctx) {
-    return EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PSS_PADDING) > 0 && EVP_PKEY_CTX_set_rsa_pss_saltlen(ctx, kSaltBytes) > 0 &&
+    return EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PSS_PADDING) > 0 && EVP_PKEY_CTX_set_rsa_pss_saltlen(ctx, SALT_BYTES) > 0 &&
            EVP_PKEY_CTX_set_rsa_mgf1_md(ctx, EVP_sha256()) > 0;
 }
 
@@ -99,8 +99,8 @@ std::optional<std::string> HubCipher::Encrypt(std::string_view plainText, std::s
     Key key = ReadPublicKey(publicKeyPem);
     if (!key) return std::nullopt;
 
-    unsigned char aesKey[kAesKeyBytes];
-    unsigned char nonce[kNonceBytes];
+    unsigned char aesKey[AES_KEY_BYTES];
+    unsigned char nonce[NONCE_BYTES];
     if (RAND_bytes(aesKey, sizeof aesKey) != 1 || RAND_bytes(nonce, sizeof nonce) != 1) return std::nullopt;
     struct Wipe {
         unsigned char* p;
@@ -114,18 +114,18 @@ std::optional<std::string> HubCipher::Encrypt(std::string_view plainText, std::s
         EVP_PKEY_encrypt(pctx.get(), nullptr, &wrappedSize, aesKey, sizeof aesKey) <= 0) {
         return std::nullopt;
     }
-    std::string out(1 + wrappedSize + kNonceBytes + plainText.size() + kTagBytes, '\0');
+    std::string out(1 + wrappedSize + NONCE_BYTES + plainText.size() + TAG_BYTES, '\0');
     auto* p = reinterpret_cast<unsigned char*>(out.data());
-    p[0] = kEnvelopeVersion;
+    p[0] = ENVELOPE_VERSION;
     if (EVP_PKEY_encrypt(pctx.get(), p + 1, &wrappedSize, aesKey, sizeof aesKey) <= 0) return std::nullopt;
-    std::copy(nonce, nonce + kNonceBytes, p + 1 + wrappedSize);
-    unsigned char* cipherText = p + 1 + wrappedSize + kNonceBytes;
+    std::copy(nonce, nonce + NONCE_BYTES, p + 1 + wrappedSize);
+    unsigned char* cipherText = p + 1 + wrappedSize + NONCE_BYTES;
 
     std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter> cctx(EVP_CIPHER_CTX_new());
     int len = 0;
     int total = 0;
     if (!cctx || EVP_EncryptInit_ex(cctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(cctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(cctx.get(), EVP_CTRL_GCM_SET_IVLEN, NONCE_BYTES, nullptr) != 1 ||
         EVP_EncryptInit_ex(cctx.get(), nullptr, nullptr, aesKey, nonce) != 1 ||
         EVP_EncryptUpdate(cctx.get(), cipherText, &len, Bytes(plainText), static_cast<int>(plainText.size())) != 1) {
         return std::nullopt;
@@ -133,8 +133,8 @@ std::optional<std::string> HubCipher::Encrypt(std::string_view plainText, std::s
     total = len;
     if (EVP_EncryptFinal_ex(cctx.get(), cipherText + total, &len) != 1) return std::nullopt;
     total += len;
-    if (EVP_CIPHER_CTX_ctrl(cctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, cipherText + total) != 1) return std::nullopt;
-    out.resize(1 + wrappedSize + kNonceBytes + static_cast<std::size_t>(total) + kTagBytes);
+    if (EVP_CIPHER_CTX_ctrl(cctx.get(), EVP_CTRL_GCM_GET_TAG, TAG_BYTES, cipherText + total) != 1) return std::nullopt;
+    out.resize(1 + wrappedSize + NONCE_BYTES + static_cast<std::size_t>(total) + TAG_BYTES);
     return Base64::Encode(out);
 }
 
@@ -144,7 +144,7 @@ std::optional<std::string> HubCipher::Decrypt(std::string_view envelope, std::st
     if (!key) return std::nullopt;
     const std::optional<std::string> raw = Base64::Decode(envelope);
     const std::size_t wrappedSize = static_cast<std::size_t>(EVP_PKEY_get_size(key.get()));
-    if (!raw || raw->size() < 1 + wrappedSize + kNonceBytes + kTagBytes || static_cast<unsigned char>((*raw)[0]) != kEnvelopeVersion) {
+    if (!raw || raw->size() < 1 + wrappedSize + NONCE_BYTES + TAG_BYTES || static_cast<unsigned char>((*raw)[0]) != ENVELOPE_VERSION) {
         return std::nullopt;
     }
     const auto* p = Bytes(*raw);
@@ -159,20 +159,20 @@ std::optional<std::string> HubCipher::Decrypt(std::string_view envelope, std::st
         unsigned char* q;
         ~Wipe() { OPENSSL_cleanse(q, 512); }
     } wipe{aesKey};
-    if (aesKeySize != kAesKeyBytes) return std::nullopt;
+    if (aesKeySize != AES_KEY_BYTES) return std::nullopt;
     const unsigned char* nonce = p + 1 + wrappedSize;
-    const unsigned char* cipherText = nonce + kNonceBytes;
-    const std::size_t cipherSize = raw->size() - 1 - wrappedSize - kNonceBytes - kTagBytes;
-    std::vector<unsigned char> tag(cipherText + cipherSize, cipherText + cipherSize + kTagBytes);
+    const unsigned char* cipherText = nonce + NONCE_BYTES;
+    const std::size_t cipherSize = raw->size() - 1 - wrappedSize - NONCE_BYTES - TAG_BYTES;
+    std::vector<unsigned char> tag(cipherText + cipherSize, cipherText + cipherSize + TAG_BYTES);
 
     std::string plain(cipherSize, '\0');
     std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter> cctx(EVP_CIPHER_CTX_new());
     int len = 0;
     if (!cctx || EVP_DecryptInit_ex(cctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(cctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(cctx.get(), EVP_CTRL_GCM_SET_IVLEN, NONCE_BYTES, nullptr) != 1 ||
         EVP_DecryptInit_ex(cctx.get(), nullptr, nullptr, aesKey, nonce) != 1 ||
         EVP_DecryptUpdate(cctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len, cipherText, static_cast<int>(cipherSize)) != 1 ||
-        EVP_CIPHER_CTX_ctrl(cctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) != 1) {
+        EVP_CIPHER_CTX_ctrl(cctx.get(), EVP_CTRL_GCM_SET_TAG, TAG_BYTES, tag.data()) != 1) {
         return std::nullopt;
     }
     int tail = 0;
@@ -218,7 +218,7 @@ std::optional<std::string> HubCipher::Verify(std::string_view signedText, std::s
 
 std::optional<HubCipher::KeyPair> HubCipher::GenerateKeyPair(int bits) {
     ClearErrors clear;
-    if (bits < kMinimumKeyBits) return std::nullopt;
+    if (bits < MINIMUM_KEY_BITS) return std::nullopt;
     Key key(EVP_RSA_gen(static_cast<unsigned int>(bits)));
     if (!key) return std::nullopt;
     KeyPair pair{ToPem(key.get(), true), ToPem(key.get(), false)};

@@ -19,8 +19,8 @@ namespace Platform::AndroidBridge::Desktop {
 
 class HubCipher {
 public:
-    static constexpr unsigned char kEnvelopeVersion = 0x01;
-    static constexpr int kMinimumKeyBits = 2048;
+    static constexpr unsigned char ENVELOPE_VERSION = 0x01;
+    static constexpr int MINIMUM_KEY_BITS = 2048;
 
     // None when the key is not a usable RSA public key.
     static std::optional<std::string> Encrypt(std::string_view plainText, std::string_view publicKeyPem);

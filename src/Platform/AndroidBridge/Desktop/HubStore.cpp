@@ -17,7 +17,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // One step per schema version: step i takes a store from version i to i + 1.
-constexpr const char* kMigrations[] = {
+constexpr const char* MIGRATIONS[] = {
     // 0 -> 1
     "CREATE TABLE identity(id INTEGER PRIMARY KEY CHECK (id = 1), user_id TEXT NOT NULL, ref_code TEXT NOT NULL);"
     "CREATE TABLE games(position INTEGER PRIMARY KEY, bundle TEXT NOT NULL, record TEXT NOT NULL);"
@@ -27,13 +27,13 @@ constexpr const char* kMigrations[] = {
     "CREATE TABLE apps(package TEXT PRIMARY KEY, argv TEXT NOT NULL);"
     "CREATE TABLE actions(id INTEGER PRIMARY KEY AUTOINCREMENT, at REAL NOT NULL, package TEXT NOT NULL, extras TEXT NOT NULL);",
 };
-static_assert(std::size(kMigrations) == HubStore::kSchemaVersion);
+static_assert(std::size(MIGRATIONS) == HubStore::SCHEMA_VERSION);
 
 // The one read whose answer a read connection keeps (see GetIdentity).
-constexpr const char* kIdentityQuery = "SELECT user_id, ref_code FROM identity WHERE id = 1";
+constexpr const char* IDENTITY_QUERY = "SELECT user_id, ref_code FROM identity WHERE id = 1";
 
 bool IsText(std::string_view s) {
-    if (s.size() > HubStore::kMaxTextBytes) return false;
+    if (s.size() > HubStore::MAX_TEXT_BYTES) return false;
     for (unsigned char c : s) {
         if (c < 0x20 || c == 0x7f) return false;
     }
@@ -69,7 +69,7 @@ public:
 private:
     // Refresh's look at the data version serves only the query right after it.
     static sqlite3* Forgetting(const HubStore& store, const char* sql) {
-        if (sql != kIdentityQuery) store.justChecked_ = false;
+        if (sql != IDENTITY_QUERY) store.justChecked_ = false;
         return store.db_;
     }
     static ErrorHandler Thrower(const HubStore& store) {
@@ -148,7 +148,7 @@ void HubStore::Configure(Access access, std::chrono::milliseconds busyTimeout) {
         Statement(*this, "PRAGMA journal_mode=WAL").Run();
     }
     if (access != Access::Read) Statement(*this, "PRAGMA synchronous=FULL").Run();
-    if (access != Access::Read && version_ < kSchemaVersion) Migrate();
+    if (access != Access::Read && version_ < SCHEMA_VERSION) Migrate();
 }
 
 HubStore::~HubStore() {
@@ -177,10 +177,10 @@ void HubStore::Refresh() {
         Statement version(*this, "PRAGMA user_version", Statement::Kept{});
         version_ = version.Step() ? static_cast<int>(version.Int(0)) : 0;
     }
-    if (version_ > kSchemaVersion) {
+    if (version_ > SCHEMA_VERSION) {
         throw HubStoreError(HubStoreError::Kind::NewerSchema, "the hub store " + file_.string() + " was written by a newer hub (schema " +
                                                                   std::to_string(version_) + ", this build knows " +
-                                                                  std::to_string(kSchemaVersion) + "); it was left as it is");
+                                                                  std::to_string(SCHEMA_VERSION) + "); it was left as it is");
     }
     // The look just taken also serves the identity read that follows (one look per plug-in call).
     justChecked_ = unchanged;
@@ -208,19 +208,19 @@ void HubStore::Migrate() {
             Statement v(*this, "PRAGMA user_version");
             version = v.Step() ? static_cast<int>(v.Int(0)) : 0;
         }
-        if (version > kSchemaVersion) {
+        if (version > SCHEMA_VERSION) {
             throw HubStoreError(HubStoreError::Kind::NewerSchema, "the hub store " + file_.string() + " was written by a newer hub");
         }
-        for (int step = version; step < kSchemaVersion; ++step) {
+        for (int step = version; step < SCHEMA_VERSION; ++step) {
             char* error = nullptr;
-            const int rc = sqlite3_exec(db_, kMigrations[step], nullptr, nullptr, &error);
+            const int rc = sqlite3_exec(db_, MIGRATIONS[step], nullptr, nullptr, &error);
             sqlite3_free(error);
             if (rc != SQLITE_OK) Fail(rc, "cannot upgrade the hub store");
         }
         // PRAGMA takes no bound values; the number is ours.
-        if (version < kSchemaVersion) Statement(*this, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str()).Run();
+        if (version < SCHEMA_VERSION) Statement(*this, ("PRAGMA user_version=" + std::to_string(SCHEMA_VERSION)).c_str()).Run();
         Statement(*this, "COMMIT").Run();
-        version_ = kSchemaVersion;
+        version_ = SCHEMA_VERSION;
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
@@ -270,7 +270,7 @@ std::optional<HubStore::Identity> HubStore::GetIdentity() {
     if (read && !dataVersion_) Unchanged();  // the version this answer is read at
     std::optional<Identity> identity;
     {
-        Statement q(*this, kIdentityQuery, Statement::Kept{});
+        Statement q(*this, IDENTITY_QUERY, Statement::Kept{});
         if (q.Step()) identity = Identity{q.Text(0), q.Text(1)};
     }
     if (read) identity_ = identity;
@@ -299,11 +299,11 @@ void HubStore::SignOut() {
 
 std::vector<HubStore::Game> HubStore::ParseGameList(std::string_view text) {
     using Kind = HubStoreError::Kind;
-    if (text.size() > kMaxGames * kMaxTextBytes) throw HubStoreError(Kind::Invalid, "the game list is too large");
+    if (text.size() > MAX_GAMES * MAX_TEXT_BYTES) throw HubStoreError(Kind::Invalid, "the game list is too large");
     Json list = Json::parse(text, nullptr, false);
     if (list.is_discarded()) throw HubStoreError(Kind::Invalid, "the game list is not JSON");
     if (!list.is_array()) throw HubStoreError(Kind::Invalid, "the game list must be a JSON array of game records");
-    if (list.size() > kMaxGames) throw HubStoreError(Kind::Invalid, "the game list holds more than " + std::to_string(kMaxGames) + " games");
+    if (list.size() > MAX_GAMES) throw HubStoreError(Kind::Invalid, "the game list holds more than " + std::to_string(MAX_GAMES) + " games");
     std::vector<Game> games;
     for (std::size_t i = 0; i < list.size(); ++i) {
         Json& item = list[i];
@@ -321,7 +321,7 @@ std::vector<HubStore::Game> HubStore::ParseGameList(std::string_view text) {
             game.lastPlayDate = date->get<double>();
             item.erase("lastPlayDate");
         }
-        if (Platform::Json::DumpCompact(item).size() > kMaxTextBytes) throw HubStoreError(Kind::Invalid, where + " is too large");
+        if (Platform::Json::DumpCompact(item).size() > MAX_TEXT_BYTES) throw HubStoreError(Kind::Invalid, where + " is too large");
         game.record = std::move(item);
         games.push_back(std::move(game));
     }
@@ -329,7 +329,7 @@ std::vector<HubStore::Game> HubStore::ParseGameList(std::string_view text) {
 }
 
 void HubStore::ImportGames(const std::vector<Game>& games) {
-    if (games.size() > kMaxGames) throw HubStoreError(HubStoreError::Kind::Invalid, "too many games");
+    if (games.size() > MAX_GAMES) throw HubStoreError(HubStoreError::Kind::Invalid, "too many games");
     for (const Game& g : games) RequirePackage(g.bundle);
     Transaction t(*this);
     Statement(*this, "DELETE FROM games").Run();
@@ -480,7 +480,7 @@ void HubStore::RegisterApp(const std::string& package, const std::vector<std::st
     }
     Json list = Json::array();
     for (const std::string& a : argv) {
-        if (a.find('\0') != std::string::npos || a.size() > kMaxTextBytes) throw HubStoreError(HubStoreError::Kind::Invalid, "an argument is not usable");
+        if (a.find('\0') != std::string::npos || a.size() > MAX_TEXT_BYTES) throw HubStoreError(HubStoreError::Kind::Invalid, "an argument is not usable");
         list.push_back(a);
     }
     Transaction t(*this);

@@ -30,12 +30,12 @@ namespace Platform::AndroidBridge::Desktop {
 
 class HubStore {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int SCHEMA_VERSION = 1;
     // The game waits this long for `hublo` to finish a write; `hublo` waits longer.
-    static constexpr std::chrono::milliseconds kGameBusyTimeout{250};
-    static constexpr std::chrono::milliseconds kToolBusyTimeout{5000};
-    static constexpr std::size_t kMaxGames = 1000;
-    static constexpr std::size_t kMaxTextBytes = 4096;  // any one id, code or game record
+    static constexpr std::chrono::milliseconds GAME_BUSY_TIMEOUT{250};
+    static constexpr std::chrono::milliseconds TOOL_BUSY_TIMEOUT{5000};
+    static constexpr std::size_t MAX_GAMES = 1000;
+    static constexpr std::size_t MAX_TEXT_BYTES = 4096;  // any one id, code or game record
 
     enum class Access {
         Read,           // never creates or migrates; an empty database reads as an empty hub

@@ -32,7 +32,7 @@ HubStore& HubStoreReader::Get() {
         return *k.store;
     }
     k.store.reset();
-    k.store = std::make_unique<HubStore>(path, HubStore::Access::Read, HubStore::kGameBusyTimeout);
+    k.store = std::make_unique<HubStore>(path, HubStore::Access::Read, HubStore::GAME_BUSY_TIMEOUT);
     k.path = path;
     k.dev = st.st_dev;
     k.ino = st.st_ino;
