@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "App/GameApp.h"
+#include "Platform/Application/Paths.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
@@ -165,9 +166,10 @@ double ProcessMs() {
 }
 constexpr int BUSY_FRAMES = 240;
 
-// The game's last level (6 swimmers, 4 obstacles) with its coins made 20 and time to wait.
+// A level of 6 swimmers and 4 obstacles with its coins made 20 and time to wait. It comes from
+// the tests' scripted-play levels, which stay as they are while the shipped levels change.
 std::string WriteBusyLevels(const fs::path& dir) {
-    std::ifstream in(Kestrel::CoveRun::LevelsFile::DefaultPath());
+    std::ifstream in(Platform::Application::Paths::AssetsDir().parent_path() / "tests" / "fixtures" / "levels" / "scripted-play.json");
     nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
     if (doc.is_discarded() || !doc.contains("levelsList")) return "";
     nlohmann::json level;
