@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "../tests/tools/devserver/ClientEnvelope.h"
-#include "../tests/tools/devserver/TestDevServer.h"
+#include "tests/Support/TestDevServer.h"
 
 namespace {
 

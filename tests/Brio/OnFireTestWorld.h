@@ -20,7 +20,7 @@
 #include "Brio/Scripts/HubloDataManager.h"
 #include "Brio/Scripts/OnFireAlert.h"
 #include "devserver/IconPainter.h"
-#include "Platform/AndroidBridge/HubTestEnv.h"
+#include "Support/HubTestEnv.h"
 #include "Platform/Application/UrlOpener.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Input.h"
@@ -95,7 +95,7 @@ public:
     World(const nlohmann::ordered_json& apps, const nlohmann::ordered_json& adSetup) {
         using namespace Platform;
         Engine::Input::Reset();
-        UI::Canvas::SetViewportSize(540, 960);
+        Platform::UI::Canvas::SetViewportSize(540, 960);  // OpenSSL has a global UI too
         Prefs::Prefs::ResetForTests();
         Prefs::Prefs::Open(env.Dir());
         Packages::RemoteConfig::Instance().ResetForTests();
@@ -103,7 +103,7 @@ public:
         Packages::RemoteConfig::Instance().SetDefaults({{"apps", apps.dump()}, {"ad_setup", adSetup.dump()}});
         Engine::Journal::SetSink([this](const nlohmann::ordered_json& line) { journal.push_back(line); });
         Application::UrlOpener::SetHandler([this](const std::string& url) { opened.push_back(url); });
-        UI::EventSystem::Install(world);
+        Platform::UI::EventSystem::Install(world);
         GameObject::Create("ConfigurationManager")->AddComponent<Brio::ConfigurationManager>();
         GameObject::Create("HubloDataManager")->AddComponent<Brio::HubloDataManager>();
         GameObject::Create("AnalyticsManager")->AddComponent<Brio::AnalyticsManager>();

@@ -2,7 +2,7 @@
 // reward paid on continue, replays, developer jumps and the two-minute hub events.
 #include <gtest/gtest.h>
 
-#include "Game/GameTestWorld.h"
+#include "Support/GameTestWorld.h"
 
 namespace CoveRunTesting {
 namespace {

@@ -3,7 +3,7 @@
 // brings the menu back.
 #include <gtest/gtest.h>
 
-#include "Game/UI/PagesWorld.h"
+#include "Support/PagesWorld.h"
 #include "Platform/Engine/Time.h"
 #include "Platform/Prefs/Prefs.h"
 #include "Platform/TemplateCore/AudioController.h"

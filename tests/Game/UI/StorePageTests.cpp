@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BoatBehaviour.h"
-#include "Game/UI/PagesWorld.h"
+#include "Support/PagesWorld.h"
 #include "Platform/TemplateCore/StoreController.h"
 #include "Platform/TemplateCore/UIStore.h"
 #include "UI/UIMainMenu.h"

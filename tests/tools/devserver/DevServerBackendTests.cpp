@@ -7,7 +7,7 @@
 #include "Platform/AndroidBridge/Desktop/HubCipher.h"
 #include "devserver/WireCrypto.h"
 #include "tools/devserver/ClientEnvelope.h"
-#include "tools/devserver/TestDevServer.h"
+#include "Support/TestDevServer.h"
 
 namespace DevserverTest {
 namespace {

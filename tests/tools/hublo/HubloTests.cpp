@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "Platform/AndroidBridge/HubTestEnv.h"
-#include "tools/hublo/HubloProcess.h"
+#include "Support/HubTestEnv.h"
+#include "Support/HubloProcess.h"
 
 namespace {
 

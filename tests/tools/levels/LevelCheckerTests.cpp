@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Game/GameTestWorld.h"
+#include "Support/GameTestWorld.h"
 #include "LevelsSystem/LevelsFile.h"
 #include "tools/levels/LevelChecker.h"
 

@@ -15,7 +15,7 @@
 #include "App/WindowDriver.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Render/OffscreenRenderer.h"
-#include "RenderTestScene.h"
+#include "Support/RenderTestScene.h"
 
 namespace Platform::Render {
 namespace {
