@@ -18,13 +18,15 @@ if [ ! -f "$BUILD_DIR/compile_commands.json" ]; then
 fi
 # Our files only; a precompiled header that was never built is left out of the commands.
 mkdir -p "$BUILD_DIR/tidy"
-python3 - "$BUILD_DIR/compile_commands.json" "$BUILD_DIR/tidy/compile_commands.json" "$root/${1:-}" <<'PY'
-import json, os, re, shlex, sys
-source, target, prefix = sys.argv[1:4]
+python3 - "$BUILD_DIR/compile_commands.json" "$BUILD_DIR/tidy/compile_commands.json" "$root" "${1:-}" <<'PY'
+import json, os, shlex, sys
+source, target, root, only = sys.argv[1:5]
+ours = (os.path.join(root, "src") + "/", os.path.join(root, "tools") + "/")
+only = os.path.normpath(os.path.join(root, only)) if only else root
 kept = []
 for entry in json.load(open(source)):
     path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-    if not path.startswith(prefix.rstrip("/")) or not re.match(r".*/(src|tools)/", path):
+    if not path.startswith(ours) or not (path + "/").startswith(only.rstrip("/") + "/"):
         continue
     args = entry.get("arguments") or shlex.split(entry["command"])
     cleaned, i = [], 0
