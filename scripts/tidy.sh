@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # clang-tidy over our own sources (src/, tools/) with the checked-in .clang-tidy; fails on any
 # finding. It reads the compile commands of the clang build that already exists
-# (scripts/sanitize-build.sh; its precompiled headers are reused, so the system and third-party
-# headers are not parsed again per file), and runs one clang-tidy per core:
+# (scripts/sanitize-build.sh), and runs one clang-tidy per core:
 #
 #   bash scripts/tidy.sh                       # everything
 #   bash scripts/tidy.sh src/Platform/Prefs    # the files under one directory
@@ -16,7 +15,9 @@ if [ ! -f "$BUILD_DIR/compile_commands.json" ]; then
   CXX=${TIDY_CXX:-clang++} cmake -S . -B "$BUILD_DIR" -G Ninja -DCOVERUN_BUILD_TESTS=OFF \
     -DCOVERUN_BUILD_BENCH=OFF -DCOVERUN_UNITY_BUILD=OFF -DCOVERUN_PCH=OFF >/dev/null
 fi
-# Our files only; a precompiled header that was never built is left out of the commands.
+# Our files only, and without the build's precompiled headers: clang-tidy walks every declaration
+# of a file's translation unit, and a precompiled header brings in every heavy header of its
+# target, not only those the file includes (a game file took 3.6 s with it, 2.0 s without).
 mkdir -p "$BUILD_DIR/tidy"
 python3 - "$BUILD_DIR/compile_commands.json" "$BUILD_DIR/tidy/compile_commands.json" "$root" "${1:-}" <<'PY'
 import json, os, shlex, sys
@@ -32,11 +33,10 @@ for entry in json.load(open(source)):
     cleaned, i = [], 0
     while i < len(args):
         if args[i] == "-Xclang" and i + 3 < len(args) and args[i + 1] in ("-include-pch", "-include"):
-            pch = args[i + 3]
-            built = pch if args[i + 1] == "-include-pch" else pch + ".pch"
-            if os.path.exists(os.path.join(entry["directory"], built)):
-                cleaned += args[i:i + 4]
             i += 4
+            continue
+        if args[i] == "-Winvalid-pch":
+            i += 1
             continue
         cleaned.append(args[i])
         i += 1
