@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "../tests/tools/devserver/TestDevServer.h"
+#include "tests/Support/TestDevServer.h"
 #include "Brio/Scripts/AnalyticsManager.h"
 #include "Brio/Scripts/HubloDataManager.h"
 #include "Platform/AndroidBridge/Desktop/HubStore.h"

@@ -13,7 +13,7 @@
 
 #include "../tests/tools/devserver/ClientEnvelope.h"
 #include "../tests/tools/devserver/IdleConnections.h"
-#include "../tests/tools/devserver/TestDevServer.h"
+#include "tests/Support/TestDevServer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "../tests/Game/GameTestWorld.h"
+#include "tests/Support/GameTestWorld.h"
 #include "tools/levels/LevelChecker.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <functional>
 #include <thread>
 
-#include "../tests/Game/GameTestWorld.h"
+#include "tests/Support/GameTestWorld.h"
 #include "../tests/tools/devserver/ClientEnvelope.h"
-#include "../tests/tools/devserver/TestDevServer.h"
+#include "tests/Support/TestDevServer.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
 #include "Platform/Web/WebClient.h"

@@ -36,7 +36,6 @@ std::string Where(int index) { return LevelRules::Where(index); }
 
 bool InsideSea(Vector3 p) { return std::fabs(p.x) <= SEA_HALF_WIDTH && std::fabs(p.z) <= SEA_HALF_HEIGHT; }
 
-float Flat(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 Vector3 ClosestOnSegment(Vector3 a, Vector3 b, Vector3 p) {
     const Vector3 ab = b - a;
@@ -56,7 +55,7 @@ void AppendLeg(std::vector<Vector3>& waypoints, Vector3 a, Vector3 b, const std:
     if (depth < 4) {
         for (const Vector3& rock : rocks) {
             const Vector3 c = ClosestOnSegment(a, b, rock);
-            if (Flat(c, rock) >= ROCK_CLEARANCE || Flat(a, rock) < ROCK_CLEARANCE * 0.5f || Flat(b, rock) < ROCK_CLEARANCE * 0.5f) continue;
+            if (FlatDistance(c, rock) >= ROCK_CLEARANCE || FlatDistance(a, rock) < ROCK_CLEARANCE * 0.5f || FlatDistance(b, rock) < ROCK_CLEARANCE * 0.5f) continue;
             Vector3 away{c.x - rock.x, 0.0f, c.z - rock.z};
             float len = std::hypot(away.x, away.z);
             if (len < 1e-3f) {  // dead centre: go round on the left of the leg
@@ -79,7 +78,7 @@ std::vector<Vector3> Densify(const std::vector<Vector3>& waypoints) {
     out.push_back(waypoints.front());
     for (std::size_t i = 1; i < waypoints.size(); ++i) {
         const Vector3 a = waypoints[i - 1], b = waypoints[i];
-        const int steps = std::max(1, static_cast<int>(std::ceil(Flat(a, b) / ROUTE_SPACING)));
+        const int steps = std::max(1, static_cast<int>(std::ceil(FlatDistance(a, b) / ROUTE_SPACING)));
         for (int s = 1; s <= steps; ++s) out.push_back(Vector3::Lerp(a, b, static_cast<float>(s) / static_cast<float>(steps)));
     }
     return out;
@@ -92,7 +91,7 @@ std::vector<Target> GreedyOrder(Vector3 from, std::vector<Target> left, float ur
         std::size_t best = 0;
         float bestCost = std::numeric_limits<float>::max();
         for (std::size_t i = 0; i < left.size(); ++i) {
-            float cost = Flat(from, left[i].position);
+            float cost = FlatDistance(from, left[i].position);
             if (std::isfinite(left[i].deadline)) cost += urgency * left[i].deadline;
             if (cost < bestCost) bestCost = cost, best = i;
         }
@@ -105,7 +104,7 @@ std::vector<Target> GreedyOrder(Vector3 from, std::vector<Target> left, float ur
 
 float TourLength(Vector3 from, const std::vector<Target>& order) {
     float length = 0.0f;
-    for (const Target& t : order) length += Flat(from, t.position), from = t.position;
+    for (const Target& t : order) length += FlatDistance(from, t.position), from = t.position;
     return length;
 }
 
@@ -132,7 +131,7 @@ std::vector<Vector3> DelayLoop(Vector3 start, float radius, const std::vector<Ve
         const Vector3 centre = start + Vector3{side * radius * 0.7071f, 0.0f, radius * 0.7071f};
         if (!InsideSea(centre + Vector3{side * radius, 0.0f, 0.0f})) continue;
         bool clear = true;
-        for (const Vector3& rock : rocks) clear = clear && Flat(centre, rock) > radius + ROCK_CLEARANCE;
+        for (const Vector3& rock : rocks) clear = clear && FlatDistance(centre, rock) > radius + ROCK_CLEARANCE;
         if (!clear) continue;
         // Round the circle from the start point and back to it.
         const float from = std::atan2(start.z - centre.z, start.x - centre.x);
@@ -186,7 +185,7 @@ std::vector<std::string> LevelChecker::InvariantProblems(const Level& level, int
         if (o.type == MovingObstacleType::Linear) {
             outside(field + ".linearMovementStartPosition", o.linearMovementStartPosition);
             outside(field + ".linearMovementFinishPosition", o.linearMovementFinishPosition);
-            gap = Flat(ClosestOnSegment(o.linearMovementStartPosition, o.linearMovementFinishPosition, start), start);
+            gap = FlatDistance(ClosestOnSegment(o.linearMovementStartPosition, o.linearMovementFinishPosition, start), start);
         } else {
             const Vector3 c = o.circlarMovementCenter;
             const float r = o.circlarMovementRadius;
@@ -194,7 +193,7 @@ std::vector<std::string> LevelChecker::InvariantProblems(const Level& level, int
             for (Vector3 d : {Vector3{r, 0, 0}, Vector3{-r, 0, 0}, Vector3{0, 0, r}, Vector3{0, 0, -r}}) {
                 outside(field + ".circlarMovementRadius", c + d);
             }
-            gap = std::fabs(Flat(c, start) - r);
+            gap = std::fabs(FlatDistance(c, start) - r);
         }
         if (gap < START_OBSTACLE_CLEARANCE) problems.push_back(Where(index) + ": startPoint: inside the route of the obstacle " + field);
     }
@@ -238,7 +237,7 @@ std::vector<std::vector<Vector3>> LevelChecker::PlanRoutes(const Level& level) {
     auto addOrder = [&](std::vector<Target> order) {
         for (const auto& o : orders) {
             bool same = o.size() == order.size();
-            for (std::size_t i = 0; same && i < o.size(); ++i) same = Flat(o[i].position, order[i].position) < 1e-4f;
+            for (std::size_t i = 0; same && i < o.size(); ++i) same = FlatDistance(o[i].position, order[i].position) < 1e-4f;
             if (same) return;
         }
         orders.push_back(std::move(order));
@@ -328,9 +327,9 @@ int ObstaclesCrossed(const Level& level, const std::vector<Vector3>& route) {
         for (std::size_t i = 0; !meets && i < route.size(); ++i) {
             const Vector3 p = route[i];
             if (o.type == MovingObstacleType::Circle) {
-                meets = std::fabs(Flat(p, o.circlarMovementCenter) - o.circlarMovementRadius) < reach;
+                meets = std::fabs(FlatDistance(p, o.circlarMovementCenter) - o.circlarMovementRadius) < reach;
             } else {
-                meets = Flat(ClosestOnSegment(o.linearMovementStartPosition, o.linearMovementFinishPosition, p), p) < reach;
+                meets = FlatDistance(ClosestOnSegment(o.linearMovementStartPosition, o.linearMovementFinishPosition, p), p) < reach;
             }
         }
         crossed += meets ? 1 : 0;

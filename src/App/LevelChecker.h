@@ -3,6 +3,7 @@
 // and their tests.
 #pragma once
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,6 +19,9 @@ namespace App {
 
 class SimulationScene;
 using Platform::Engine::Vector3;
+
+// Distance on the sea plane (x, z), the height left out.
+inline float FlatDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // The part of the sea the portrait camera shows, less a margin, and the HUD band at the top.
 inline constexpr float SEA_HALF_WIDTH = 4.6f;

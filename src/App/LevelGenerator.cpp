@@ -38,7 +38,6 @@ using Rng = std::mt19937;
 float Uniform(Rng& rng, float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
 bool Chance(Rng& rng, float p) { return Uniform(rng, 0.0f, 1.0f) < p; }
 
-float Flat(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 struct Placed {
     Vector3 p;
@@ -69,7 +68,7 @@ bool Fits(Vector3 p, float gap, const Room& room) {
         if (LevelRules::RouteClearance(o, p) < gap * 0.5f) return false;
     }
     const std::vector<Placed>& placed = room.placed;
-    return std::all_of(placed.begin(), placed.end(), [&](const Placed& q) { return Flat(p, q.p) >= (gap + q.gap) * 0.5f; });
+    return std::all_of(placed.begin(), placed.end(), [&](const Placed& q) { return FlatDistance(p, q.p) >= (gap + q.gap) * 0.5f; });
 }
 
 // A point near `want` (within `spread`) that fits, or none.
@@ -158,7 +157,7 @@ Vector3 RestingPlace(const MovingObstacleSave& o) {
 
 // Two boats resting on one spot would be drawn one over the other.
 bool StartsOnAnother(const MovingObstacleSave& o, const std::vector<MovingObstacleSave>& others) {
-    return std::any_of(others.begin(), others.end(), [&](const MovingObstacleSave& q) { return Flat(RestingPlace(o), RestingPlace(q)) < OBSTACLE_GAP; });
+    return std::any_of(others.begin(), others.end(), [&](const MovingObstacleSave& q) { return FlatDistance(RestingPlace(o), RestingPlace(q)) < OBSTACLE_GAP; });
 }
 
 std::vector<CharacterSave> SwimmersAt(const std::vector<Vector3>& at) {
@@ -212,7 +211,7 @@ Level LevelGenerator::Draw(const GeneratorParams& params, unsigned seed) {
         std::vector<std::size_t> left = order;
         order.clear();
         while (!left.empty()) {
-            auto it = std::min_element(left.begin(), left.end(), [&](std::size_t a, std::size_t b) { return Flat(from, swimmers[a]) < Flat(from, swimmers[b]); });
+            auto it = std::min_element(left.begin(), left.end(), [&](std::size_t a, std::size_t b) { return FlatDistance(from, swimmers[a]) < FlatDistance(from, swimmers[b]); });
             from = swimmers[*it];
             order.push_back(*it);
             left.erase(it);
@@ -268,7 +267,7 @@ Level LevelGenerator::Draw(const GeneratorParams& params, unsigned seed) {
     float travelled = 0.0f;
     const std::size_t tightest = swimmers.empty() ? 0 : static_cast<std::size_t>(rng() % swimmers.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
-        travelled += Flat(stops[k], stops[k + 1]);
+        travelled += FlatDistance(stops[k], stops[k + 1]);
         const float arrival = travelled / BOAT_UNITS_PER_SECOND * TURN_ALLOWANCE + 0.3f;
         waits[order[k]] = arrival + slack + (k == tightest ? 0.0f : Uniform(rng, 0.4f, 2.5f));
     }

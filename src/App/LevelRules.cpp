@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "App/GameTemplates.h"
+#include "App/LevelChecker.h"
 #include "App/SimulationScene.h"
 #include "Platform/Application/Display.h"
 #include "Platform/Engine/ObjectTemplates.h"
@@ -45,7 +46,6 @@ const char* const COVERING_CANVASES[] = {"UIPersistent", "UIMainMenu", "UIGame",
 // Drawn over the sea on purpose: the hand shows where to draw, through the items.
 const char* const GUIDES[] = {"TutorialHand"};
 
-float Flat(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 float SegmentDistance(Vector3 a, Vector3 b, Vector3 p) {
     const float dx = b.x - a.x, dz = b.z - a.z;
@@ -102,12 +102,12 @@ Sweep SweepOf(const MovingObstacleSave& o, const Footprints& f) {
 float Clearance(const MovingObstacleSave& o, const Footprints& f, Vector3 p) {
     const Sweep s = SweepOf(o, f);
     if (o.type == MovingObstacleType::Circle) {
-        const float d = Flat(p, o.circlarMovementCenter) - o.circlarMovementRadius;
+        const float d = FlatDistance(p, o.circlarMovementCenter) - o.circlarMovementRadius;
         return d >= 0 ? d - s.outside : -d - s.inside;
     }
     // The boat's bow reaches half its length past either end of the line.
     Vector3 a = o.linearMovementStartPosition, b = o.linearMovementFinishPosition;
-    const float len = Flat(a, b);
+    const float len = FlatDistance(a, b);
     if (len > 1e-5f) {
         const Vector3 u{(b.x - a.x) / len, 0.0f, (b.z - a.z) / len};
         a = a - u * f.obstacleHalf.y;
@@ -129,7 +129,7 @@ std::vector<Vector3> RouteSamples(const MovingObstacleSave& o) {
         return out;
     }
     const Vector3 a = o.linearMovementStartPosition, b = o.linearMovementFinishPosition;
-    const int n = std::clamp(static_cast<int>(std::ceil(Flat(a, b) / ROUTE_SAMPLE)), 1, 512);
+    const int n = std::clamp(static_cast<int>(std::ceil(FlatDistance(a, b) / ROUTE_SAMPLE)), 1, 512);
     for (int i = 0; i <= n; ++i) out.push_back(Vector3::Lerp(a, b, static_cast<float>(i) / static_cast<float>(n)));
     return out;
 }

@@ -26,7 +26,7 @@
 #include "Platform/Packages/RemoteConfig.h"
 #include "Platform/Prefs/Prefs.h"
 #include "Platform/UI/Canvas.h"
-#include "tests/Platform/Packages/AdsTestWorld.h"
+#include "Support/AdsTestWorld.h"
 
 namespace Brio {
 namespace {

@@ -5,7 +5,7 @@
 #include "Brio/Scripts/AdsBreak.h"
 #include "Brio/Scripts/AdsManager.h"
 #include "Platform/Engine/GameObject.h"
-#include "tests/Platform/Packages/AdsTestWorld.h"
+#include "Support/AdsTestWorld.h"
 
 namespace Brio {
 namespace {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "Brio/Scripts/AdsManager.h"
-#include "Game/UI/PagesWorld.h"
+#include "Support/PagesWorld.h"
 #include "Platform/Packages/AdsSdk.h"
 #include "Platform/Render/OffscreenRenderer.h"
 #include "UI/UIGameOver.h"
-#include "tests/Platform/Packages/AdsTestWorld.h"
+#include "Support/AdsTestWorld.h"
 
 namespace CoveRunTesting::Pages {
 namespace {

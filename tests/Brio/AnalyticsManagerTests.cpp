@@ -16,8 +16,8 @@
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
 #include "Platform/Packages/AnalyticsService.h"
-#include "tools/devserver/TestDevServer.h"
-#include "tools/devserver/WorldPump.h"
+#include "Support/TestDevServer.h"
+#include "Support/WorldPump.h"
 
 namespace Brio {
 namespace {
@@ -264,7 +264,8 @@ TEST_F(AnalyticsManagerFaultTest, EveryFaultIsLoggedOnceAndNoSecretLeaks) {
         EXPECT_EQ(Collected().size(), 1u) << "the collector saw the event once";
         if (errorLine[0] != '\0') {
             const bool found = std::any_of(log.Entries().begin(), log.Entries().end(),
-                                           [&](const auto& e) { return e.level == LogLevel::Error && e.text.starts_with(errorLine); });
+                                           // clang 14 cannot capture a structured binding, hence the named capture.
+                                           [&line = errorLine](const auto& e) { return e.level == LogLevel::Error && e.text.starts_with(line); });
             EXPECT_TRUE(found);
         } else {
             EXPECT_EQ(log.CountContaining("--> Success: "), 1) << "a 200 is a success whatever its body";

@@ -24,8 +24,8 @@
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
-#include "tools/devserver/TestDevServer.h"
-#include "tools/devserver/WorldPump.h"
+#include "Support/TestDevServer.h"
+#include "Support/WorldPump.h"
 
 namespace Brio {
 namespace {

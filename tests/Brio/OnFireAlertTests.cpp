@@ -18,10 +18,10 @@
 #include "Platform/UI/ScrollRect.h"
 #include "Platform/UI/Text.h"
 #include "Brio/Scripts/AdsBreak.h"
-#include "Game/UI/PagesWorld.h"
+#include "Support/PagesWorld.h"
 #include "Platform/Render/OffscreenRenderer.h"
 #include "tests/Brio/OnFireTestWorld.h"
-#include "tools/devserver/TestDevServer.h"
+#include "Support/TestDevServer.h"
 
 namespace Brio {
 namespace {

@@ -20,7 +20,7 @@
 #include "Brio/Scripts/HubloDataManager.h"
 #include "Brio/Scripts/OnFireAlert.h"
 #include "devserver/IconPainter.h"
-#include "Platform/AndroidBridge/HubTestEnv.h"
+#include "Support/HubTestEnv.h"
 #include "Platform/Web/UrlOpener.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Input.h"
@@ -95,7 +95,7 @@ public:
     World(const nlohmann::ordered_json& apps, const nlohmann::ordered_json& adSetup) {
         using namespace Platform;
         Engine::Input::Reset();
-        UI::Canvas::SetViewportSize(540, 960);
+        Platform::UI::Canvas::SetViewportSize(540, 960);  // OpenSSL has a global UI too
         Prefs::Prefs::ResetForTests();
         Prefs::Prefs::Open(env.Dir());
         Packages::RemoteConfig::Instance().ResetForTests();

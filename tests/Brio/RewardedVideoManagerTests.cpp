@@ -8,7 +8,7 @@
 #include "Brio/Scripts/RewardedVideoManager.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/UI/CanvasGroup.h"
-#include "tests/Platform/Packages/AdsTestWorld.h"
+#include "Support/AdsTestWorld.h"
 
 namespace Brio {
 namespace {

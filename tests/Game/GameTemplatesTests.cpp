@@ -7,7 +7,7 @@
 #include "BoatCollisionDetector.h"
 #include "CharacterBehaviour.h"
 #include "CollectableBehavior.h"
-#include "Game/GameTestWorld.h"
+#include "Support/GameTestWorld.h"
 #include "MovingObstacle/MovingObstacleBehaviour.h"
 #include "MovingObstacle/MovingObstaclePathRenderer.h"
 #include "Platform/Animator/Animator.h"

@@ -16,7 +16,7 @@ namespace App::Editor {
 namespace fs = std::filesystem;
 using Kestrel::CoveRun::LevelsDatabase;
 using Kestrel::CoveRun::LevelsFile;
-using Json = nlohmann::ordered_json;
+using RecoveryJson = nlohmann::ordered_json;
 
 namespace {
 
@@ -56,11 +56,11 @@ bool RecoveryFile::Exists() const {
 }
 
 RecoveryFile::Written RecoveryFile::Write(const LevelsDatabase& database, int currentLevel) const {
-    Json doc;
+    RecoveryJson doc;
     doc["recoveryOf"] = levelsFile_.filename().string();
     doc["writtenAt"] = UnixNow();
     doc["level"] = currentLevel;
-    doc["levels"] = Json::parse(LevelsFile::Write(database));
+    doc["levels"] = RecoveryJson::parse(LevelsFile::Write(database));
     const auto written = Platform::Prefs::AtomicFile::Write(path_, doc.dump(1) + "\n");
     if (!written.ok) return {false, written.error};
     return {true, {}};
@@ -80,7 +80,7 @@ RecoveryFile::Found RecoveryFile::Read() const {
         return found;
     };
     if (!read.ok) return unusable(Found::State::Corrupt, "The recovery file " + name + " cannot be read (" + read.error + "), so it is not offered.");
-    const Json doc = Json::parse(read.content, nullptr, false);
+    const RecoveryJson doc = RecoveryJson::parse(read.content, nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("levels") || !doc["levels"].is_object() ||
         !doc.contains("writtenAt") || !doc["writtenAt"].is_number_integer()) {
         return unusable(Found::State::Corrupt, "The recovery file " + name + " is damaged (not the editor's unsaved work), so it is not offered.");

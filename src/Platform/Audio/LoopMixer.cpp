@@ -1,4 +1,5 @@
 #include "Platform/Audio/LoopMixer.h"
+#include "Platform/Audio/VolumeShare.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,6 @@
 namespace Platform::Audio {
 
 namespace {
-float Share(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 
 // The loop at `rate`, by linear interpolation that wraps round the loop's end, so the resampled
 // loop joins as smoothly as the original.
@@ -40,12 +40,12 @@ void LoopMixer::SetClip(LoopTrack track, const AudioClip& clip) {
 
 void LoopMixer::SetLevel(LoopTrack track, float level) {
     std::lock_guard lock(mutex_);
-    tracks_[static_cast<std::size_t>(track)].level = Share(level);
+    tracks_[static_cast<std::size_t>(track)].level = VolumeShare(level);
 }
 
 void LoopMixer::SetMasterVolume(float volume) {
     std::lock_guard lock(mutex_);
-    master_ = Share(volume);
+    master_ = VolumeShare(volume);
 }
 
 void LoopMixer::SetPaused(bool paused) {

@@ -1,4 +1,5 @@
 #include "Platform/Audio/MixerAudioDevice.h"
+#include "Platform/Audio/VolumeShare.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -9,10 +10,6 @@
 #include "Platform/Engine/Log.h"
 
 namespace Platform::Audio {
-
-namespace {
-float Share(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
-}  // namespace
 
 std::unique_ptr<MixerAudioDevice> MixerAudioDevice::Open(std::string& error, const char* driver) {
     bool ownsSubsystem = false;
@@ -137,7 +134,7 @@ int MixerAudioDevice::FreeChannel() {
 }
 
 int MixerAudioDevice::MixerVolume(float share) const {
-    return static_cast<int>(std::lround(Share(share) * masterVolume_ * MIX_MAX_VOLUME));
+    return static_cast<int>(std::lround(VolumeShare(share) * masterVolume_ * MIX_MAX_VOLUME));
 }
 
 bool MixerAudioDevice::Play(const AudioClip& clip, float volume, float pitch) {
@@ -147,7 +144,7 @@ bool MixerAudioDevice::Play(const AudioClip& clip, float volume, float pitch) {
     const int channel = c ? FreeChannel() : -1;
     // The volume is set before the channel starts, so no sample plays at the previous one.
     if (channel >= 0) {
-        shares_[static_cast<std::size_t>(channel)] = Share(volume);
+        shares_[static_cast<std::size_t>(channel)] = VolumeShare(volume);
         Mix_Volume(channel, MixerVolume(volume));
     }
     if (channel < 0 || Mix_PlayChannel(channel, c->chunk, 0) < 0) {
@@ -161,7 +158,7 @@ bool MixerAudioDevice::Play(const AudioClip& clip, float volume, float pitch) {
 }
 
 void MixerAudioDevice::SetMasterVolume(float volume) {
-    masterVolume_ = Share(volume);
+    masterVolume_ = VolumeShare(volume);
     loops_->SetMasterVolume(masterVolume_);
     for (int ch = 0; ch < CHANNELS; ++ch) Mix_Volume(ch, MixerVolume(shares_[static_cast<std::size_t>(ch)]));
 }

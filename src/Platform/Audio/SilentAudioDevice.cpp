@@ -1,24 +1,21 @@
 #include "Platform/Audio/SilentAudioDevice.h"
+#include "Platform/Audio/VolumeShare.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Platform::Audio {
 
-namespace {
-float Share(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
-}  // namespace
-
 bool SilentAudioDevice::Play(const AudioClip& clip, float volume, float pitch) {
     if (clip.Empty()) return false;
-    played_.push_back({clip.Name(), Share(volume), masterVolume_, pitch});
+    played_.push_back({clip.Name(), VolumeShare(volume), masterVolume_, pitch});
     if (played_.size() > MAX_RECORDED) played_.pop_front();
     ++playCount_;
     return true;
 }
 
 void SilentAudioDevice::SetMasterVolume(float volume) {
-    masterVolume_ = Share(volume);
+    masterVolume_ = VolumeShare(volume);
     loops_.SetMasterVolume(masterVolume_);
 }
 

@@ -11,6 +11,7 @@ namespace Platform::Engine {
 
 namespace Mathf {
 inline constexpr float PI = 3.14159265358979f;
+inline constexpr float TWO_PI = 2.0f * PI;
 inline constexpr float Deg2Rad = PI / 180.0f;
 inline constexpr float Rad2Deg = 180.0f / PI;
 inline constexpr float Epsilon = 1.401298e-45f;

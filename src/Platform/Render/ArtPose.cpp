@@ -6,8 +6,9 @@
 
 namespace Platform::Render {
 
+using Engine::Mathf::TWO_PI;
+
 namespace {
-constexpr float TWO_PI = 6.28318530718f;
 float Smooth(float t) {
     t = Engine::Mathf::Clamp01(t);
     return t * t * (3 - 2 * t);

@@ -8,13 +8,14 @@
 
 namespace Platform::Render {
 
+using Engine::Mathf::TWO_PI;
+
 using Engine::Color;
 using Engine::Vector2;
 
 namespace {
 
 constexpr float HALF_RAMP = 0.5f;  // pixels each side of a true edge
-constexpr float TWO_PI = 6.28318530718f;
 
 float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
 float Cross(Vector2 a, Vector2 b) { return a.x * b.y - a.y * b.x; }

@@ -28,6 +28,8 @@
 
 namespace Platform::Render {
 
+using Engine::Mathf::TWO_PI;
+
 using namespace ArtColour;
 using Engine::Color;
 using Engine::Vector2;
@@ -36,7 +38,6 @@ using UI::Rect;
 namespace {
 
 constexpr float PI = 3.14159265f;
-constexpr float TWO_PI = 6.28318530718f;
 // How much a held button shrinks.
 constexpr float PRESSED_SCALE = 0.95f;
 

@@ -14,6 +14,8 @@
 
 namespace Platform::Render {
 
+using Engine::Mathf::TWO_PI;
+
 using namespace ArtColour;
 using Engine::Color;
 using Engine::Vector2;
@@ -22,7 +24,6 @@ using UI::Rect;
 namespace {
 
 constexpr float PI = 3.14159265f;
-constexpr float TWO_PI = 6.28318530718f;
 constexpr Color INK{0.04f, 0.1f, 0.2f, 1.0f};
 
 struct Args {

@@ -12,6 +12,8 @@
 
 namespace Platform::Render {
 
+using Engine::Mathf::TWO_PI;
+
 using namespace ArtColour;
 using Engine::Color;
 using Engine::Vector2;
@@ -19,7 +21,6 @@ using Engine::Vector2;
 namespace {
 
 constexpr float PI = 3.14159265f;
-constexpr float TWO_PI = 6.28318530718f;
 constexpr Color SHADOW{0.02f, 0.12f, 0.28f, 1.0f};
 
 using Ctx = WorldArt::Context;

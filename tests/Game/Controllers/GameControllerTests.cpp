@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "Game/GameTestWorld.h"
+#include "Support/GameTestWorld.h"
 
 namespace CoveRunTesting {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "CollectableBehavior.h"
 #include "MovingObstacle/MovingObstacleBehaviour.h"
-#include "Game/GameTestWorld.h"
+#include "Support/GameTestWorld.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/TemplateCore/CurrencyType.h"
 #include "WaitingTimerBehaviour.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Game/GameTestWorld.h"
+#include "Support/GameTestWorld.h"
 #include "Platform/Render/TrailRenderer.h"
 #include "TrailBehaviour.h"
 

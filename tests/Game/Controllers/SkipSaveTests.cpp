@@ -6,7 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "Game/GameTestWorld.h"
+#include "Support/GameTestWorld.h"
 
 namespace CoveRunTesting {
 namespace {

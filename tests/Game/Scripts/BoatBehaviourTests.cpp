@@ -4,7 +4,7 @@
 
 #include "BoatBehaviour.h"
 #include "CollectableBehavior.h"
-#include "Game/GameTestWorld.h"
+#include "Support/GameTestWorld.h"
 #include "MovingObstacle/MovingObstacleBehaviour.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/Physics/Rigidbody.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CharacterBehaviour.h"
-#include "Game/GameTestWorld.h"
+#include "Support/GameTestWorld.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/UI/Canvas.h"
 #include "WaitingTimerBehaviour.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CollectableBehavior.h"
-#include "Game/GameTestWorld.h"
+#include "Support/GameTestWorld.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/TemplateCore/Pool.h"

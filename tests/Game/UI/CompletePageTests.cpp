@@ -4,7 +4,7 @@
 // while the coins fly.
 #include <gtest/gtest.h>
 
-#include "Game/UI/PagesWorld.h"
+#include "Support/PagesWorld.h"
 #include "Platform/TemplateCore/FloatingCloud.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Canvas.h"

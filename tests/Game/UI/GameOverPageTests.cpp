@@ -1,7 +1,7 @@
 // The game over page: retry, skip for a rewarded video, and the taps that must not count twice.
 #include <gtest/gtest.h>
 
-#include "Game/UI/PagesWorld.h"
+#include "Support/PagesWorld.h"
 #include "UI/UIGame.h"
 #include "UI/UIGameOver.h"
 #include "UI/UIMainMenu.h"

@@ -2,7 +2,7 @@
 // the finger, undo, and skip for a rewarded video.
 #include <gtest/gtest.h>
 
-#include "Game/UI/PagesWorld.h"
+#include "Support/PagesWorld.h"
 #include "Platform/UI/CanvasGroup.h"
 #include "UI/Main Menu/UISkipLevelButton.h"
 #include "UI/UIGame.h"

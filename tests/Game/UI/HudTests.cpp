@@ -2,7 +2,7 @@
 // during play, the developer panel, the stand-alone level label and the panel sizes.
 #include <gtest/gtest.h>
 
-#include "Game/UI/PagesWorld.h"
+#include "Support/PagesWorld.h"
 #include "Platform/Application/BuildSettings.h"
 #include "Platform/TemplateCore/TweenManager.h"
 #include "Platform/UI/RectTransform.h"

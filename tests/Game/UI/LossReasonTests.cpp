@@ -7,7 +7,7 @@
 
 #include "CameraShake.h"
 #include "CharacterBehaviour.h"
-#include "Game/UI/PagesWorld.h"
+#include "Support/PagesWorld.h"
 #include "LevelFailure.h"
 #include "Platform/UI/Text.h"
 #include "UI/UIGameOver.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <map>
 
-#include "Game/UI/PagesWorld.h"
+#include "Support/PagesWorld.h"
 #include "Platform/Engine/Time.h"
 #include "Platform/Prefs/Prefs.h"
 #include "Platform/TemplateCore/AudioController.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "Game/UI/PagesWorld.h"
+#include "Support/PagesWorld.h"
 #include "Platform/UI/UIQuery.h"
 #include "UI/ResultPanelAnimation.h"
 #include "UI/UIComplete.h"

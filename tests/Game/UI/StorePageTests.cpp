@@ -5,7 +5,7 @@
 #include <set>
 
 #include "BoatBehaviour.h"
-#include "Game/UI/PagesWorld.h"
+#include "Support/PagesWorld.h"
 #include "Platform/Engine/ObjectTemplates.h"
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Render/Palette.h"

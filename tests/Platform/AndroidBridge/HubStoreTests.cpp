@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "Platform/AndroidBridge/HubTestEnv.h"
+#include "Support/HubTestEnv.h"
 
 namespace Platform::AndroidBridge::Desktop {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "Platform/AndroidBridge/AndroidJavaClass.h"
 #include "Platform/AndroidBridge/Desktop/VpnDetector.h"
-#include "Platform/AndroidBridge/HubTestEnv.h"
+#include "Support/HubTestEnv.h"
 
 namespace Platform::AndroidBridge {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "Platform/Packages/AdsSdk.h"
 #include "Platform/Packages/AdsSettings.h"
-#include "tests/Platform/Packages/AdsTestWorld.h"
+#include "Support/AdsTestWorld.h"
 
 namespace Platform::Packages {
 namespace {

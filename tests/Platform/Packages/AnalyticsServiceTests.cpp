@@ -13,8 +13,8 @@
 #include "Platform/Engine/World.h"
 #include "Platform/Packages/AnalyticsService.h"
 #include "Platform/Prefs/AtomicFile.h"
-#include "tools/devserver/TestDevServer.h"
-#include "tools/devserver/WorldPump.h"
+#include "Support/TestDevServer.h"
+#include "Support/WorldPump.h"
 
 namespace Platform::Packages {
 namespace {

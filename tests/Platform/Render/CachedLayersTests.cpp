@@ -14,7 +14,7 @@
 #include "Platform/Render/OffscreenRenderer.h"
 #include "Platform/Render/Palette.h"
 #include "Platform/Render/RenderSystem.h"
-#include "RenderTestScene.h"
+#include "Support/RenderTestScene.h"
 
 namespace Platform::Render {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Engine/Random.h"
-#include "RenderTestScene.h"
+#include "Support/RenderTestScene.h"
 
 namespace Platform::Render {
 namespace {

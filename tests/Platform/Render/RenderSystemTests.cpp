@@ -16,7 +16,7 @@
 #include "Platform/Render/SeaPainter.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/PointerEventData.h"
-#include "RenderTestScene.h"
+#include "Support/RenderTestScene.h"
 
 namespace Platform::Render {
 namespace {

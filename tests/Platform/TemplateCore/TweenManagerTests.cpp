@@ -205,6 +205,7 @@ TEST_F(TweenManagerTest, KillAllInsideACallbackSparesTweensStartedAfterIt) {
 
 // Releases what a callback captured; its destructor starts a tween, as a page's cleanup might.
 struct RestartsOnRelease {
+    explicit RestartsOnRelease(int* counter) : fired(counter) {}  // clang 14 has no paren-init of aggregates
     int* fired;
     ~RestartsOnRelease() {
         if (fired) Tween::DelayedCall(0.1f, [f = fired] { ++*f; });

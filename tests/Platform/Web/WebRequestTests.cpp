@@ -15,8 +15,8 @@
 #include "Platform/Web/Url.h"
 #include "Platform/Web/WebClient.h"
 #include "Platform/Web/WebRequest.h"
-#include "tools/devserver/WorldPump.h"
-#include "tools/devserver/TestDevServer.h"
+#include "Support/WorldPump.h"
+#include "Support/TestDevServer.h"
 
 namespace Platform::Web {
 namespace {

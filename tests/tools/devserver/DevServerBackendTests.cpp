@@ -11,7 +11,7 @@
 #include "Support/TestPaths.h"
 #include "devserver/WireCrypto.h"
 #include "tools/devserver/ClientEnvelope.h"
-#include "tools/devserver/TestDevServer.h"
+#include "Support/TestDevServer.h"
 
 namespace DevserverTest {
 namespace {

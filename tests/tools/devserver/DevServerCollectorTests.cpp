@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "Platform/Web/Url.h"
-#include "tools/devserver/TestDevServer.h"
+#include "Support/TestDevServer.h"
 
 namespace DevserverTest {
 namespace {

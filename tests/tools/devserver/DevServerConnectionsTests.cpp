@@ -8,7 +8,7 @@
 
 #include "devserver/ConnectionPool.h"
 #include "tools/devserver/IdleConnections.h"
-#include "tools/devserver/TestDevServer.h"
+#include "Support/TestDevServer.h"
 
 namespace DevserverTest {
 namespace {

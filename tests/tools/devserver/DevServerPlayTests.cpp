@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "Platform/Application/ChildProcess.h"
-#include "tools/devserver/TestDevServer.h"
+#include "Support/TestDevServer.h"
 
 namespace DevserverTest {
 namespace {

@@ -20,8 +20,8 @@
 #include "devserver/PrivateFile.h"
 #include "Platform/Application/ChildProcess.h"
 #include "tools/devserver/ClientEnvelope.h"
-#include "tools/devserver/TestDevServer.h"
-#include "tools/devserver/WorldPump.h"
+#include "Support/TestDevServer.h"
+#include "Support/WorldPump.h"
 
 extern char** environ;
 

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <thread>
 
-#include "Platform/AndroidBridge/HubTestEnv.h"
-#include "tools/hublo/HubloProcess.h"
+#include "Support/HubTestEnv.h"
+#include "Support/HubloProcess.h"
 
 namespace {
 

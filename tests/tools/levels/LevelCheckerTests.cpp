@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/GameTestWorld.h"
+#include "Support/GameTestWorld.h"
 #include "LevelsSystem/LevelsFile.h"
 #include "Platform/Application/ChildProcess.h"
 #include "tools/levels/LevelChecker.h"

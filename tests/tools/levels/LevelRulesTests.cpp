@@ -23,7 +23,7 @@
 #include "App/SimulationScene.h"
 #include "App/StorePrices.h"
 #include "CollectableBehavior.h"
-#include "Game/GameTestWorld.h"
+#include "Support/GameTestWorld.h"
 #include "LevelsSystem/LevelsFile.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Render/MeshRenderer.h"

@@ -48,14 +48,17 @@ void ReadCharacterSave(const ObjectReader& r, CharacterSave& save) {
     r.ReadRecord("itemSave", itemSave, Missing::Refuse, ReadItemSave);
     // No default: a zero share drowns the swimmer before its run starts.
     float waiting = save.WaitingPercentage();
-    RequirePositive(r, "waitingPercentage", waiting, r.ReadFloat("waitingPercentage", waiting, Missing::Refuse));
+    // Read before the check: the order in which a call's arguments are evaluated is unspecified.
+    const bool haveWaiting = r.ReadFloat("waitingPercentage", waiting, Missing::Refuse);
+    RequirePositive(r, "waitingPercentage", waiting, haveWaiting);
     save.SetItemSave(itemSave);
     save.SetWaitingPercentage(waiting);
 }
 
 void ReadMovingObstacleSave(const ObjectReader& r, MovingObstacleSave& save) {
     r.ReadEnum("type", save.type, Missing::Warn, MovingObstacleTypeFromInt, "moving obstacle type");
-    RequirePositive(r, "movementSpeed", save.movementSpeed, r.ReadFloat("movementSpeed", save.movementSpeed, Missing::Warn));
+    const bool haveSpeed = r.ReadFloat("movementSpeed", save.movementSpeed, Missing::Warn);
+    RequirePositive(r, "movementSpeed", save.movementSpeed, haveSpeed);
     // The members of the other route shape are not used, so they may be left out.
     const bool linear = save.type == MovingObstacleType::Linear;
     const Missing forLinear = linear ? Missing::Refuse : Missing::Allow;
@@ -86,8 +89,8 @@ void ReadLevel(const ObjectReader& r, Level& level) {
     const bool haveCharacters = r.ReadRecordArray("charactersList", characters, Missing::Warn, ReadCharacterSave);
     r.ReadRecordArray("movingObstaclesList", obstacles, Missing::Warn, ReadMovingObstacleSave);
     r.ReadRecordArray("itemsList", items, Missing::Warn, ReadItemSave);
-    RequirePositive(r, "maxWaitingDuration", maxWaitingDuration,
-                    r.ReadFloat("maxWaitingDuration", maxWaitingDuration, Missing::Warn));
+    const bool haveWaitingDuration = r.ReadFloat("maxWaitingDuration", maxWaitingDuration, Missing::Warn);
+    RequirePositive(r, "maxWaitingDuration", maxWaitingDuration, haveWaitingDuration);
     if (characters.empty() && (haveCharacters || !r.Has("charactersList"))) r.Warning("charactersList", "no swimmers: the level can never be won");
 
     level = Level(std::move(items), startPoint, std::move(characters), std::move(obstacles), Vector3(), Vector3(),

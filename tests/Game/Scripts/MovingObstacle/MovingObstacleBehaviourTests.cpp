@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Game/GameTestWorld.h"
+#include "Support/GameTestWorld.h"
 #include "MovingObstacle/MovingObstacleBehaviour.h"
 #include "MovingObstacle/MovingObstaclePathRenderer.h"
 #include "Platform/Animator/Animator.h"

@@ -33,7 +33,7 @@
 #include "Platform/TemplateCore/SaveInt.h"
 #include "Platform/TemplateCore/UIController.h"
 #include "UI/UIMainMenu.h"
-#include "tools/devserver/TestDevServer.h"
+#include "Support/TestDevServer.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "CollectableBehavior.h"
 #include "Controllers/GameController.h"
 #include "Controllers/LevelController.h"
-#include "Game/GameTestWorld.h"
+#include "Support/GameTestWorld.h"
 #include "Platform/Application/Paths.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Input.h"

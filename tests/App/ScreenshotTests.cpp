@@ -14,7 +14,7 @@
 #include "App/HeadlessDriver.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Render/OffscreenRenderer.h"
-#include "RenderTestScene.h"
+#include "Support/RenderTestScene.h"
 
 namespace Platform::Render {
 namespace {

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "Brio/Scripts/HubloDataManager.h"
-#include "Platform/AndroidBridge/HubTestEnv.h"
+#include "Support/HubTestEnv.h"
 #include "Platform/Engine/World.h"
-#include "tools/hublo/HubloProcess.h"
+#include "Support/HubloProcess.h"
 
 namespace {
 

@@ -1,0 +1,28 @@
+# Run by the LayeringGuard test: builds each probe of cmake/LayeringGuard.cmake in BUILD_DIR. The
+# control (platform headers only) must compile; every other probe must fail, and fail because of
+# the guard (its message), not for some other reason.
+set(probes ${PROBES})
+set(failures "")
+while(probes)
+  list(POP_FRONT probes name header)
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${BUILD_DIR}" --target coverun_layering_probe_${name}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(FIND "${out}${err}" "${MESSAGE}" guarded)
+  if(name STREQUAL "control")
+    if(NOT status EQUAL 0)
+      list(APPEND failures "the control probe (<${header}>) does not compile:\n${out}${err}")
+    else()
+      message(STATUS "<${header}>: compiles in the game's layer")
+    endif()
+  elseif(status EQUAL 0)
+    list(APPEND failures "<${header}> compiles in the game's layer")
+  elseif(guarded EQUAL -1)
+    list(APPEND failures "<${header}> fails in the game's layer, but not by the guard:\n${out}${err}")
+  else()
+    message(STATUS "<${header}>: refused in the game's layer")
+  endif()
+endwhile()
+if(failures)
+  string(JOIN "\n" text ${failures})
+  message(FATAL_ERROR "${text}")
+endif()
