@@ -28,9 +28,9 @@
 #include "Platform/TemplateCore/UIStore.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
-#include "UI/UIComplete.h"
-#include "UI/UIGameOver.h"
-#include "UI/UIMainMenu.h"
+#include "Game/Scripts/UI/UIComplete.h"
+#include "Game/Scripts/UI/UIGameOver.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
 
 namespace {
 

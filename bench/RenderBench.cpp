@@ -30,7 +30,7 @@
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
-#include "LevelsSystem/LevelsFile.h"
+#include "Game/Scripts/LevelsSystem/LevelsFile.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Render/OffscreenRenderer.h"

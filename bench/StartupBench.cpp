@@ -22,7 +22,7 @@
 #include "App/GameApp.h"
 #include "App/HeadlessDriver.h"
 #include "Brio/Scripts/HubloDataManager.h"
-#include "LevelsSystem/LevelsFile.h"
+#include "Game/Scripts/LevelsSystem/LevelsFile.h"
 #include "Platform/Application/BuildSettings.h"
 #include "Platform/Application/Paths.h"
 #include "Platform/Engine/Journal.h"

@@ -9,7 +9,7 @@
 #include "App/GameScene.h"
 #include "App/GameTemplates.h"
 #include "Kestrel Core/Modules/Initialiser/Scripts/Initialiser.h"
-#include "LevelsSystem/LevelsFile.h"
+#include "Game/Scripts/LevelsSystem/LevelsFile.h"
 #include "Platform/Application/BuildSettings.h"
 #include "Platform/Application/Paths.h"
 #include "Platform/Audio/AudioDevice.h"

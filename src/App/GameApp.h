@@ -6,7 +6,7 @@
 #include <string>
 
 #include "App/CommandLine.h"
-#include "LevelsSystem/LevelsDatabase.h"
+#include "Game/Scripts/LevelsSystem/LevelsDatabase.h"
 
 namespace Platform::Engine {
 class World;

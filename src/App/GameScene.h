@@ -2,7 +2,7 @@
 // data would: the camera over the sea, the pools, the controllers holder and the pages.
 #pragma once
 
-#include "LevelsSystem/LevelsDatabase.h"
+#include "Game/Scripts/LevelsSystem/LevelsDatabase.h"
 
 namespace Platform::Engine {
 class GameObject;

@@ -8,15 +8,15 @@
 
 #include <string>
 
-#include "BoatBehaviour.h"
-#include "BoatCollisionDetector.h"
-#include "CharacterBehaviour.h"
-#include "CollectableBehavior.h"
-#include "EffectAutoHide.h"
-#include "GameLayers.h"
-#include "GameTuning.h"
-#include "MovingObstacle/MovingObstacleBehaviour.h"
-#include "MovingObstacle/MovingObstaclePathRenderer.h"
+#include "Game/Scripts/BoatBehaviour.h"
+#include "Game/Scripts/BoatCollisionDetector.h"
+#include "Game/Scripts/CharacterBehaviour.h"
+#include "Game/Scripts/CollectableBehavior.h"
+#include "Game/Scripts/EffectAutoHide.h"
+#include "Game/Scripts/GameLayers.h"
+#include "Game/Scripts/GameTuning.h"
+#include "Game/Scripts/MovingObstacle/MovingObstacleBehaviour.h"
+#include "Game/Scripts/MovingObstacle/MovingObstaclePathRenderer.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/ObjectTemplates.h"
@@ -31,9 +31,9 @@
 #include "Platform/Render/TrailRenderer.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/Image.h"
-#include "StartPointBehaviour.h"
-#include "TrailBehaviour.h"
-#include "WaitingTimerBehaviour.h"
+#include "Game/Scripts/StartPointBehaviour.h"
+#include "Game/Scripts/TrailBehaviour.h"
+#include "Game/Scripts/WaitingTimerBehaviour.h"
 
 namespace App {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "App/LevelRules.h"
-#include "LevelsSystem/Level.h"
-#include "LevelsSystem/LevelsDatabase.h"
+#include "Game/Scripts/LevelsSystem/Level.h"
+#include "Game/Scripts/LevelsSystem/LevelsDatabase.h"
 #include "Platform/Engine/Math.h"
 
 namespace App {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "App/LevelChecker.h"
-#include "LevelsSystem/Level.h"
+#include "Game/Scripts/LevelsSystem/Level.h"
 
 namespace App {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "LevelsSystem/Level.h"
+#include "Game/Scripts/LevelsSystem/Level.h"
 #include "Platform/Engine/Math.h"
 
 namespace App {

@@ -7,7 +7,7 @@
 
 #include "App/GameScene.h"
 #include "App/GameTemplates.h"
-#include "GameLayers.h"
+#include "Game/Scripts/GameLayers.h"
 #include "Platform/Application/Paths.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Journal.h"
@@ -20,11 +20,11 @@
 #include "Platform/TemplateCore/UIStore.h"
 #include "Platform/UI/Canvas.h"
 #include "Platform/UI/GraphicRaycaster.h"
-#include "UI/UIComplete.h"
-#include "UI/UIGame.h"
-#include "UI/UIGameOver.h"
-#include "UI/UIMainMenu.h"
-#include "UI/UIPersistent.h"
+#include "Game/Scripts/UI/UIComplete.h"
+#include "Game/Scripts/UI/UIGame.h"
+#include "Game/Scripts/UI/UIGameOver.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
+#include "Game/Scripts/UI/UIPersistent.h"
 
 namespace App {
 

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "BoatBehaviour.h"
-#include "CharacterBehaviour.h"
-#include "Controllers/GameController.h"
-#include "Controllers/LevelController.h"
-#include "LevelsSystem/Level.h"
-#include "LevelsSystem/LevelItem.h"
-#include "LevelsSystem/LevelsDatabase.h"
+#include "Game/Scripts/BoatBehaviour.h"
+#include "Game/Scripts/CharacterBehaviour.h"
+#include "Game/Scripts/Controllers/GameController.h"
+#include "Game/Scripts/Controllers/LevelController.h"
+#include "Game/Scripts/LevelsSystem/Level.h"
+#include "Game/Scripts/LevelsSystem/LevelItem.h"
+#include "Game/Scripts/LevelsSystem/LevelsDatabase.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"

@@ -14,7 +14,7 @@
 #include "App/Editor/EditorScene.h"
 #include "App/Editor/LevelFileSession.h"
 #include "App/SimulationScene.h"
-#include "LevelsSystem/LevelsFile.h"
+#include "Game/Scripts/LevelsSystem/LevelsFile.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/UI/UIQuery.h"

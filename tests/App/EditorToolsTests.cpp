@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "App/EditorTestFixture.h"
-#include "LevelsSystem/EditorSceneScripts/SavableItem.h"
+#include "Game/Scripts/LevelsSystem/EditorSceneScripts/SavableItem.h"
 #include "Platform/Engine/Transform.h"
 #include "Platform/Render/Camera.h"
 #include "Platform/UI/Text.h"

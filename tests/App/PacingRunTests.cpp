@@ -24,9 +24,9 @@
 #include "Brio/Scripts/AdsManager.h"
 #include "Brio/Scripts/InterstitialPacing.h"
 #include "Brio/Scripts/OnFireAlert.h"
-#include "Controllers/GameController.h"
-#include "Controllers/LevelController.h"
-#include "LevelsSystem/LevelsFile.h"
+#include "Game/Scripts/Controllers/GameController.h"
+#include "Game/Scripts/Controllers/LevelController.h"
+#include "Game/Scripts/LevelsSystem/LevelsFile.h"
 #include "Platform/AndroidBridge/Desktop/ContentProviderHelper.h"
 #include "Platform/AndroidBridge/Desktop/DesktopJavaRuntime.h"
 #include "Platform/AndroidBridge/Desktop/HubStore.h"
@@ -43,10 +43,10 @@
 #include "Platform/TemplateCore/SaveController.h"
 #include "Platform/TemplateCore/UIController.h"
 #include "Platform/UI/UIQuery.h"
-#include "UI/UIComplete.h"
-#include "UI/UIGame.h"
-#include "UI/UIGameOver.h"
-#include "UI/UIMainMenu.h"
+#include "Game/Scripts/UI/UIComplete.h"
+#include "Game/Scripts/UI/UIGame.h"
+#include "Game/Scripts/UI/UIGameOver.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
 
 namespace App {
 namespace {

@@ -13,7 +13,7 @@
 #include "Platform/TemplateCore/LoadingScreen.h"
 #include "Platform/TemplateCore/UIController.h"
 #include "Platform/UI/UIQuery.h"
-#include "UI/UIMainMenu.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
 
 namespace App::Editor {
 namespace {

@@ -6,7 +6,7 @@
 #include "Support/PagesWorld.h"
 #include "Platform/Packages/AdsSdk.h"
 #include "Platform/Render/OffscreenRenderer.h"
-#include "UI/UIGameOver.h"
+#include "Game/Scripts/UI/UIGameOver.h"
 #include "Support/AdsTestWorld.h"
 
 namespace CoveRunTesting::Pages {

@@ -3,21 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "App/GameTemplates.h"
-#include "BoatBehaviour.h"
-#include "BoatCollisionDetector.h"
-#include "CharacterBehaviour.h"
-#include "CollectableBehavior.h"
+#include "Game/Scripts/BoatBehaviour.h"
+#include "Game/Scripts/BoatCollisionDetector.h"
+#include "Game/Scripts/CharacterBehaviour.h"
+#include "Game/Scripts/CollectableBehavior.h"
 #include "Support/GameTestWorld.h"
-#include "MovingObstacle/MovingObstacleBehaviour.h"
-#include "MovingObstacle/MovingObstaclePathRenderer.h"
+#include "Game/Scripts/MovingObstacle/MovingObstacleBehaviour.h"
+#include "Game/Scripts/MovingObstacle/MovingObstaclePathRenderer.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/Physics/Collider.h"
 #include "Platform/Physics/Rigidbody.h"
 #include "Platform/Render/Renderer.h"
 #include "Platform/UI/Image.h"
-#include "StartPointBehaviour.h"
-#include "TrailBehaviour.h"
-#include "WaitingTimerBehaviour.h"
+#include "Game/Scripts/StartPointBehaviour.h"
+#include "Game/Scripts/TrailBehaviour.h"
+#include "Game/Scripts/WaitingTimerBehaviour.h"
 
 namespace CoveRunTesting {
 namespace {

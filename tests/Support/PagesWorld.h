@@ -19,10 +19,10 @@
 #include "App/GameTemplates.h"
 #include "Brio/Scripts/AdsManager.h"
 #include "Brio/Scripts/HubloDataManager.h"
-#include "CharacterBehaviour.h"
-#include "CollectableBehavior.h"
-#include "Controllers/GameController.h"
-#include "Controllers/LevelController.h"
+#include "Game/Scripts/CharacterBehaviour.h"
+#include "Game/Scripts/CollectableBehavior.h"
+#include "Game/Scripts/Controllers/GameController.h"
+#include "Game/Scripts/Controllers/LevelController.h"
 #include "Support/GameTestWorld.h"
 #include "Platform/Application/Paths.h"
 #include "Platform/Engine/GameObject.h"
@@ -44,7 +44,7 @@
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/SafeArea.h"
 #include "Platform/UI/UIQuery.h"
-#include "UI/PageServices.h"
+#include "Game/Scripts/UI/PageServices.h"
 
 namespace CoveRunTesting::Pages {
 

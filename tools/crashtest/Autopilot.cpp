@@ -7,8 +7,8 @@
 
 #include "App/GameApp.h"
 #include "App/ScriptPlayer.h"
-#include "Controllers/GameController.h"
-#include "Controllers/LevelController.h"
+#include "Game/Scripts/Controllers/GameController.h"
+#include "Game/Scripts/Controllers/LevelController.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/World.h"
@@ -21,10 +21,10 @@
 #include "Platform/TemplateCore/SaveInt.h"
 #include "Platform/TemplateCore/UIController.h"
 #include "Platform/UI/UIQuery.h"
-#include "UI/UIComplete.h"
-#include "UI/UIGame.h"
-#include "UI/UIGameOver.h"
-#include "UI/UIMainMenu.h"
+#include "Game/Scripts/UI/UIComplete.h"
+#include "Game/Scripts/UI/UIGame.h"
+#include "Game/Scripts/UI/UIGameOver.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
 
 namespace CrashTest {
 

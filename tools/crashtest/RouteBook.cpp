@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "App/LevelChecker.h"
-#include "LevelsSystem/LevelsFile.h"
+#include "Game/Scripts/LevelsSystem/LevelsFile.h"
 #include "Platform/Prefs/AtomicFile.h"
 
 namespace CrashTest {

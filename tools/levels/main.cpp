@@ -18,7 +18,7 @@
 #include "App/LevelCurve.h"
 #include "App/LevelGenerator.h"
 #include "App/SimulationScene.h"
-#include "LevelsSystem/LevelsFile.h"
+#include "Game/Scripts/LevelsSystem/LevelsFile.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Prefs/AtomicFile.h"
 #include "tools/levels/LevelChecker.h"

@@ -7,7 +7,7 @@
 #include "App/Editor/EditorSceneParts.h"
 #include "App/Editor/PlayerViewOverlay.h"
 #include "App/GameTemplates.h"
-#include "LevelsSystem/EditorSceneScripts/EditorSceneController.h"
+#include "Game/Scripts/LevelsSystem/EditorSceneScripts/EditorSceneController.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Transform.h"

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "LevelsSystem/EditorSceneScripts/CharacterSavableItem.h"
-#include "LevelsSystem/EditorSceneScripts/MovingObstacleSavableItem.h"
-#include "LevelsSystem/EditorSceneScripts/SavableItem.h"
-#include "LevelsSystem/EditorSceneScripts/StartPointSave.h"
+#include "Game/Scripts/LevelsSystem/EditorSceneScripts/CharacterSavableItem.h"
+#include "Game/Scripts/LevelsSystem/EditorSceneScripts/MovingObstacleSavableItem.h"
+#include "Game/Scripts/LevelsSystem/EditorSceneScripts/SavableItem.h"
+#include "Game/Scripts/LevelsSystem/EditorSceneScripts/StartPointSave.h"
 
 namespace App::Editor {
 

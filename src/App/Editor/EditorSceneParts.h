@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "App/Editor/EditorScene.h"
-#include "LevelsSystem/MovingObstacleSave.h"
+#include "Game/Scripts/LevelsSystem/MovingObstacleSave.h"
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Math.h"

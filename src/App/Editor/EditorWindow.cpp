@@ -12,7 +12,7 @@
 #include "App/JournalOutput.h"
 #include "App/SimulationScene.h"
 #include "App/WindowLoop.h"
-#include "LevelsSystem/LevelsFile.h"
+#include "Game/Scripts/LevelsSystem/LevelsFile.h"
 #include "Platform/Application/Display.h"
 #include "Platform/Application/Paths.h"
 #include "Platform/Application/Window.h"

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "App/SimulationScene.h"
-#include "LevelsSystem/LevelsDatabase.h"
-#include "LevelsSystem/LevelsFile.h"
+#include "Game/Scripts/LevelsSystem/LevelsDatabase.h"
+#include "Game/Scripts/LevelsSystem/LevelsFile.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Prefs/AtomicFile.h"
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "LevelsSystem/Level.h"
+#include "Game/Scripts/LevelsSystem/Level.h"
 #include "Platform/Application/ChildProcess.h"
 #include "Platform/Engine/Math.h"
 

@@ -9,7 +9,7 @@
 
 #include "App/GameTemplates.h"
 #include "App/SimulationScene.h"
-#include "LevelsSystem/LevelsFile.h"
+#include "Game/Scripts/LevelsSystem/LevelsFile.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Json/JsonRecord.h"
 #include "Platform/Prefs/AtomicFile.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "LevelsSystem/LevelsDatabase.h"
+#include "Game/Scripts/LevelsSystem/LevelsDatabase.h"
 
 namespace App::Editor {
 

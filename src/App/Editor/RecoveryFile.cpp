@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "LevelsSystem/LevelsFile.h"
+#include "Game/Scripts/LevelsSystem/LevelsFile.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Prefs/AtomicFile.h"
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "LevelsSystem/LevelsDatabase.h"
+#include "Game/Scripts/LevelsSystem/LevelsDatabase.h"
 
 namespace App::Editor {
 

@@ -3,12 +3,12 @@
 // player is shown.
 #include <gtest/gtest.h>
 
-#include "CollectableBehavior.h"
-#include "MovingObstacle/MovingObstacleBehaviour.h"
+#include "Game/Scripts/CollectableBehavior.h"
+#include "Game/Scripts/MovingObstacle/MovingObstacleBehaviour.h"
 #include "Support/GameTestWorld.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/TemplateCore/CurrencyType.h"
-#include "WaitingTimerBehaviour.h"
+#include "Game/Scripts/WaitingTimerBehaviour.h"
 
 namespace CoveRunTesting {
 namespace {

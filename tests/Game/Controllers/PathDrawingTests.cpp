@@ -2,10 +2,10 @@
 // (camera rays against the start point, boat and ground layers), and undo.
 #include <gtest/gtest.h>
 
-#include "CollectableBehavior.h"
+#include "Game/Scripts/CollectableBehavior.h"
 #include "Support/GameTestWorld.h"
 #include "Platform/Render/TrailRenderer.h"
-#include "TrailBehaviour.h"
+#include "Game/Scripts/TrailBehaviour.h"
 
 namespace CoveRunTesting {
 namespace {

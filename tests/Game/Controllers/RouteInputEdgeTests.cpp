@@ -6,7 +6,7 @@
 
 #include "Support/GameTestWorld.h"
 #include "Platform/Render/TrailRenderer.h"
-#include "TrailBehaviour.h"
+#include "Game/Scripts/TrailBehaviour.h"
 
 namespace CoveRunTesting {
 namespace {

@@ -1,16 +1,16 @@
 // The level records and the levels database: which level an index plays, the template table
 // look-up and repair, and the records' defaults.
-#include "LevelsSystem/LevelsDatabase.h"
+#include "Game/Scripts/LevelsSystem/LevelsDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "LevelsSystem/CharacterSave.h"
-#include "LevelsSystem/Item.h"
-#include "LevelsSystem/Level.h"
-#include "LevelsSystem/LevelItem.h"
+#include "Game/Scripts/LevelsSystem/CharacterSave.h"
+#include "Game/Scripts/LevelsSystem/Item.h"
+#include "Game/Scripts/LevelsSystem/Level.h"
+#include "Game/Scripts/LevelsSystem/LevelItem.h"
 #include "Platform/Engine/Log.h"
 
 namespace Kestrel::CoveRun {

@@ -1,7 +1,7 @@
 // The levels file: the shipped levels load and are playable, broken files are refused with a
 // message that points at the field to fix, defaulted members are reported, and writing then
 // loading keeps every field.
-#include "LevelsSystem/LevelsFile.h"
+#include "Game/Scripts/LevelsSystem/LevelsFile.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>

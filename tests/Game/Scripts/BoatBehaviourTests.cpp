@@ -2,15 +2,15 @@
 // and what the hull's trigger does with swimmers, coins and obstacles.
 #include <gtest/gtest.h>
 
-#include "BoatBehaviour.h"
-#include "CollectableBehavior.h"
+#include "Game/Scripts/BoatBehaviour.h"
+#include "Game/Scripts/CollectableBehavior.h"
 #include "Support/GameTestWorld.h"
-#include "MovingObstacle/MovingObstacleBehaviour.h"
+#include "Game/Scripts/MovingObstacle/MovingObstacleBehaviour.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/Physics/Rigidbody.h"
 #include "Platform/Render/TrailRenderer.h"
-#include "StartPointBehaviour.h"
-#include "TrailBehaviour.h"
+#include "Game/Scripts/StartPointBehaviour.h"
+#include "Game/Scripts/TrailBehaviour.h"
 
 namespace CoveRunTesting {
 namespace {

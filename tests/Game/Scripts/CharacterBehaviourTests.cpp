@@ -2,11 +2,11 @@
 // waiting time, saving, drowning, and the reset of a run.
 #include <gtest/gtest.h>
 
-#include "CharacterBehaviour.h"
+#include "Game/Scripts/CharacterBehaviour.h"
 #include "Support/GameTestWorld.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/UI/Canvas.h"
-#include "WaitingTimerBehaviour.h"
+#include "Game/Scripts/WaitingTimerBehaviour.h"
 
 namespace CoveRunTesting {
 namespace {

@@ -2,7 +2,7 @@
 // and what a pooled coin carries over between levels.
 #include <gtest/gtest.h>
 
-#include "CollectableBehavior.h"
+#include "Game/Scripts/CollectableBehavior.h"
 #include "Support/GameTestWorld.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/Render/MeshRenderer.h"

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "Support/PagesWorld.h"
-#include "UI/UIGame.h"
-#include "UI/UIGameOver.h"
-#include "UI/UIMainMenu.h"
+#include "Game/Scripts/UI/UIGame.h"
+#include "Game/Scripts/UI/UIGameOver.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
 
 namespace CoveRunTesting::Pages {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "Support/PagesWorld.h"
 #include "Platform/UI/CanvasGroup.h"
-#include "UI/Main Menu/UISkipLevelButton.h"
-#include "UI/UIGame.h"
-#include "UI/UIMainMenu.h"
+#include "Game/Scripts/UI/Main Menu/UISkipLevelButton.h"
+#include "Game/Scripts/UI/UIGame.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
 
 namespace CoveRunTesting::Pages {
 namespace {

@@ -7,12 +7,12 @@
 #include "Platform/TemplateCore/TweenManager.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
-#include "UI/Main Menu/UIDevPanel.h"
-#include "UI/Main Menu/UIHelper.h"
-#include "UI/Main Menu/UILevelNumberText.h"
-#include "UI/Main Menu/UITouchHandler.h"
-#include "UI/UIMainMenu.h"
-#include "UI/UIPersistent.h"
+#include "Game/Scripts/UI/Main Menu/UIDevPanel.h"
+#include "Game/Scripts/UI/Main Menu/UIHelper.h"
+#include "Game/Scripts/UI/Main Menu/UILevelNumberText.h"
+#include "Game/Scripts/UI/Main Menu/UITouchHandler.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
+#include "Game/Scripts/UI/UIPersistent.h"
 
 namespace CoveRunTesting::Pages {
 namespace {

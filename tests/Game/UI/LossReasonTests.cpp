@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "CameraShake.h"
-#include "CharacterBehaviour.h"
+#include "Game/Scripts/CameraShake.h"
+#include "Game/Scripts/CharacterBehaviour.h"
 #include "Support/PagesWorld.h"
-#include "LevelFailure.h"
+#include "Game/Scripts/LevelFailure.h"
 #include "Platform/UI/Text.h"
-#include "UI/UIGameOver.h"
-#include "WaitingTimerBehaviour.h"
+#include "Game/Scripts/UI/UIGameOver.h"
+#include "Game/Scripts/WaitingTimerBehaviour.h"
 
 namespace CoveRunTesting::Pages {
 namespace {

@@ -12,13 +12,13 @@
 #include "Platform/TemplateCore/AudioController.h"
 #include "Platform/TemplateCore/UIStore.h"
 #include "Platform/UI/Image.h"
-#include "UI/Main Menu/UIMainMenuButton.h"
-#include "UI/Main Menu/UISoundButton.h"
-#include "UI/Main Menu/UIStoreButton.h"
-#include "UI/Main Menu/UIVibrationButton.h"
-#include "UI/UIGame.h"
-#include "UI/UIMainMenu.h"
-#include "UI/UIPersistent.h"
+#include "Game/Scripts/UI/Main Menu/UIMainMenuButton.h"
+#include "Game/Scripts/UI/Main Menu/UISoundButton.h"
+#include "Game/Scripts/UI/Main Menu/UIStoreButton.h"
+#include "Game/Scripts/UI/Main Menu/UIVibrationButton.h"
+#include "Game/Scripts/UI/UIGame.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
+#include "Game/Scripts/UI/UIPersistent.h"
 
 namespace CoveRunTesting::Pages {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "Support/PagesWorld.h"
 #include "Platform/UI/UIQuery.h"
-#include "UI/ResultPanelAnimation.h"
-#include "UI/UIComplete.h"
-#include "UI/UIGameOver.h"
-#include "UI/UIMainMenu.h"
+#include "Game/Scripts/UI/ResultPanelAnimation.h"
+#include "Game/Scripts/UI/UIComplete.h"
+#include "Game/Scripts/UI/UIGameOver.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
 
 namespace CoveRunTesting::Pages {
 namespace {

@@ -4,14 +4,14 @@
 
 #include <set>
 
-#include "BoatBehaviour.h"
+#include "Game/Scripts/BoatBehaviour.h"
 #include "Support/PagesWorld.h"
 #include "Platform/Engine/ObjectTemplates.h"
 #include "Platform/Render/MeshRenderer.h"
 #include "Platform/Render/Palette.h"
 #include "Platform/TemplateCore/StoreController.h"
 #include "Platform/TemplateCore/UIStore.h"
-#include "UI/UIMainMenu.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
 
 namespace CoveRunTesting::Pages {
 namespace {

@@ -16,7 +16,7 @@
 #include "Platform/TemplateCore/SaveController.h"
 #include "Platform/TemplateCore/UIController.h"
 #include "Platform/UI/Canvas.h"
-#include "UI/UIMainMenu.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
 #include "crashtest/Autopilot.h"
 
 namespace {

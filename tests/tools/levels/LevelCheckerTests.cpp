@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Support/GameTestWorld.h"
-#include "LevelsSystem/LevelsFile.h"
+#include "Game/Scripts/LevelsSystem/LevelsFile.h"
 #include "Platform/Application/ChildProcess.h"
 #include "tools/levels/LevelChecker.h"
 

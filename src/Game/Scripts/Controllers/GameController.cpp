@@ -1,4 +1,4 @@
-#include "Controllers/GameController.h"
+#include "Game/Scripts/Controllers/GameController.h"
 
 #include <cxxabi.h>
 
@@ -8,8 +8,8 @@
 
 #include "Brio/Scripts/AdsManager.h"
 #include "Brio/Scripts/HubloDataManager.h"
-#include "Controllers/LevelController.h"
-#include "LevelsSystem/LevelsDatabase.h"
+#include "Game/Scripts/Controllers/LevelController.h"
+#include "Game/Scripts/LevelsSystem/LevelsDatabase.h"
 #include "Platform/Engine/SingleInstance.h"
 #include "Platform/TemplateCore/CurrenciesController.h"
 #include "Platform/TemplateCore/LoadingScreen.h"
@@ -17,11 +17,11 @@
 #include "Platform/TemplateCore/SaveInt.h"
 #include "Platform/TemplateCore/StoreController.h"
 #include "Platform/TemplateCore/UIController.h"
-#include "UI/UIComplete.h"
-#include "UI/UIGame.h"
-#include "UI/UIGameOver.h"
-#include "UI/UIMainMenu.h"
-#include "UI/UIPersistent.h"
+#include "Game/Scripts/UI/UIComplete.h"
+#include "Game/Scripts/UI/UIGame.h"
+#include "Game/Scripts/UI/UIGameOver.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
+#include "Game/Scripts/UI/UIPersistent.h"
 
 namespace Kestrel::CoveRun {
 

@@ -1,15 +1,15 @@
-#include "Controllers/LevelController.h"
+#include "Game/Scripts/Controllers/LevelController.h"
 
 #include <cmath>
 
-#include "BoatBehaviour.h"
-#include "CharacterBehaviour.h"
-#include "CollectableBehavior.h"
-#include "LevelFailure.h"
-#include "Controllers/GameController.h"
-#include "IInteractable.h"
-#include "LevelsSystem/LevelsDatabase.h"
-#include "MovingObstacle/MovingObstacleBehaviour.h"
+#include "Game/Scripts/BoatBehaviour.h"
+#include "Game/Scripts/CharacterBehaviour.h"
+#include "Game/Scripts/CollectableBehavior.h"
+#include "Game/Scripts/LevelFailure.h"
+#include "Game/Scripts/Controllers/GameController.h"
+#include "Game/Scripts/IInteractable.h"
+#include "Game/Scripts/LevelsSystem/LevelsDatabase.h"
+#include "Game/Scripts/MovingObstacle/MovingObstacleBehaviour.h"
 #include "Platform/Engine/Input.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
@@ -30,11 +30,11 @@
 #include "Platform/TemplateCore/UIController.h"
 #include "Platform/TemplateCore/UIStore.h"
 #include "Platform/TemplateCore/Vibration.h"
-#include "StartPointBehaviour.h"
-#include "TrailBehaviour.h"
-#include "UI/UIGame.h"
-#include "UI/UIMainMenu.h"
-#include "UI/UIPersistent.h"
+#include "Game/Scripts/StartPointBehaviour.h"
+#include "Game/Scripts/TrailBehaviour.h"
+#include "Game/Scripts/UI/UIGame.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
+#include "Game/Scripts/UI/UIPersistent.h"
 
 namespace Kestrel::CoveRun {
 

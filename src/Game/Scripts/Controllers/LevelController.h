@@ -9,9 +9,9 @@
 #include <map>
 #include <vector>
 
-#include "GameTuning.h"
-#include "LevelsSystem/Item.h"
-#include "LevelsSystem/Level.h"
+#include "Game/Scripts/GameTuning.h"
+#include "Game/Scripts/LevelsSystem/Item.h"
+#include "Game/Scripts/LevelsSystem/Level.h"
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/Math.h"
 #include "Platform/TemplateCore/CurrencyType.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "LevelsSystem/ItemSave.h"
+#include "Game/Scripts/LevelsSystem/ItemSave.h"
 
 namespace Kestrel {
 

@@ -1,7 +1,7 @@
 // One placed object of a level: which template, and where.
 #pragma once
 
-#include "LevelsSystem/Item.h"
+#include "Game/Scripts/LevelsSystem/Item.h"
 #include "Platform/Engine/Math.h"
 
 namespace Kestrel {

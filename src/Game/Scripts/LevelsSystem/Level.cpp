@@ -1,4 +1,4 @@
-#include "LevelsSystem/Level.h"
+#include "Game/Scripts/LevelsSystem/Level.h"
 
 #include <utility>
 

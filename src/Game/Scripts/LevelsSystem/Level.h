@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "LevelsSystem/CharacterSave.h"
-#include "LevelsSystem/ItemSave.h"
-#include "LevelsSystem/MovingObstacleSave.h"
+#include "Game/Scripts/LevelsSystem/CharacterSave.h"
+#include "Game/Scripts/LevelsSystem/ItemSave.h"
+#include "Game/Scripts/LevelsSystem/MovingObstacleSave.h"
 #include "Platform/Engine/Math.h"
 
 namespace Kestrel::CoveRun {

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "LevelsSystem/Item.h"
+#include "Game/Scripts/LevelsSystem/Item.h"
 #include "Platform/Engine/Math.h"
 
 namespace Kestrel {

@@ -1,4 +1,4 @@
-#include "LevelsSystem/LevelsDatabase.h"
+#include "Game/Scripts/LevelsSystem/LevelsDatabase.h"
 
 #include <algorithm>
 #include <string>

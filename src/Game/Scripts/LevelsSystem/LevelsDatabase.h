@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "LevelsSystem/Item.h"
-#include "LevelsSystem/Level.h"
-#include "LevelsSystem/LevelItem.h"
+#include "Game/Scripts/LevelsSystem/Item.h"
+#include "Game/Scripts/LevelsSystem/Level.h"
+#include "Game/Scripts/LevelsSystem/LevelItem.h"
 
 namespace Kestrel::CoveRun {
 

@@ -1,4 +1,4 @@
-#include "LevelsSystem/LevelsFile.h"
+#include "Game/Scripts/LevelsSystem/LevelsFile.h"
 
 #include <utility>
 

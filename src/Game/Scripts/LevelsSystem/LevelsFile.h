@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "LevelsSystem/LevelsDatabase.h"
+#include "Game/Scripts/LevelsSystem/LevelsDatabase.h"
 #include "Platform/Json/JsonRecord.h"
 
 namespace Kestrel::CoveRun {

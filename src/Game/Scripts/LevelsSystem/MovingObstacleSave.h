@@ -1,7 +1,7 @@
 // One moving obstacle of a level: its route and how it travels it.
 #pragma once
 
-#include "LevelsSystem/MovingObstacleType.h"
+#include "Game/Scripts/LevelsSystem/MovingObstacleType.h"
 #include "Platform/Engine/Math.h"
 
 namespace Kestrel::CoveRun {

@@ -1,11 +1,11 @@
-#include "MovingObstacle/MovingObstacleBehaviour.h"
+#include "Game/Scripts/MovingObstacle/MovingObstacleBehaviour.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "GameTuning.h"
-#include "MovingObstacle/MovingObstaclePathRenderer.h"
+#include "Game/Scripts/GameTuning.h"
+#include "Game/Scripts/MovingObstacle/MovingObstaclePathRenderer.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Log.h"

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "IInteractable.h"
-#include "LevelsSystem/MovingObstacleSave.h"
+#include "Game/Scripts/IInteractable.h"
+#include "Game/Scripts/LevelsSystem/MovingObstacleSave.h"
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/Math.h"
 #include "Platform/TemplateCore/TweenHandle.h"

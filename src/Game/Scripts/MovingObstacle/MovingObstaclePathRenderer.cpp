@@ -1,4 +1,4 @@
-#include "MovingObstacle/MovingObstaclePathRenderer.h"
+#include "Game/Scripts/MovingObstacle/MovingObstaclePathRenderer.h"
 
 #include "Platform/Render/LineRenderer.h"
 

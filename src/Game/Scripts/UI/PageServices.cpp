@@ -1,4 +1,4 @@
-#include "UI/PageServices.h"
+#include "Game/Scripts/UI/PageServices.h"
 
 #include <utility>
 

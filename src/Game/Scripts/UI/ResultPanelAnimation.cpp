@@ -1,4 +1,4 @@
-#include "UI/ResultPanelAnimation.h"
+#include "Game/Scripts/UI/ResultPanelAnimation.h"
 
 #include "Platform/Engine/Component.h"
 #include "Platform/Engine/GameObject.h"

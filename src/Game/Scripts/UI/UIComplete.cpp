@@ -1,9 +1,9 @@
-#include "UI/UIComplete.h"
+#include "Game/Scripts/UI/UIComplete.h"
 
 #include <cmath>
 
-#include "Controllers/GameController.h"
-#include "Controllers/LevelController.h"
+#include "Game/Scripts/Controllers/GameController.h"
+#include "Game/Scripts/Controllers/LevelController.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Log.h"
 #include "Platform/Engine/Transform.h"
@@ -16,8 +16,8 @@
 #include "Platform/UI/Image.h"
 #include "Platform/UI/RectTransform.h"
 #include "Platform/UI/Text.h"
-#include "UI/PageServices.h"
-#include "UI/ResultPanelAnimation.h"
+#include "Game/Scripts/UI/PageServices.h"
+#include "Game/Scripts/UI/ResultPanelAnimation.h"
 
 namespace Kestrel {
 

@@ -22,7 +22,7 @@
 #include "Platform/TemplateCore/TweenGroup.h"
 #include "Platform/TemplateCore/TweenHandle.h"
 #include "Platform/TemplateCore/UIPage.h"
-#include "UI/ResultPanelAnimation.h"
+#include "Game/Scripts/UI/ResultPanelAnimation.h"
 
 namespace Platform::UI {
 class Button;

@@ -1,12 +1,12 @@
-#include "UI/UIGame.h"
+#include "Game/Scripts/UI/UIGame.h"
 
-#include "Controllers/GameController.h"
+#include "Game/Scripts/Controllers/GameController.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/TemplateCore/Tween.h"
 #include "Platform/TemplateCore/TweenExtensions.h"
 #include "Platform/TemplateCore/UIController.h"
 #include "Platform/UI/CanvasGroup.h"
-#include "UI/UIMainMenu.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
 
 namespace Kestrel {
 

@@ -1,9 +1,9 @@
-#include "UI/UIGameOver.h"
+#include "Game/Scripts/UI/UIGameOver.h"
 
 #include <memory>
 
-#include "Controllers/GameController.h"
-#include "LevelFailure.h"
+#include "Game/Scripts/Controllers/GameController.h"
+#include "Game/Scripts/LevelFailure.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Transform.h"
 #include "Platform/TemplateCore/AudioController.h"
@@ -12,8 +12,8 @@
 #include "Platform/UI/Button.h"
 #include "Platform/UI/Image.h"
 #include "Platform/UI/Text.h"
-#include "UI/PageServices.h"
-#include "UI/ResultPanelAnimation.h"
+#include "Game/Scripts/UI/PageServices.h"
+#include "Game/Scripts/UI/ResultPanelAnimation.h"
 
 namespace Kestrel {
 

@@ -11,7 +11,7 @@
 #include "Platform/Engine/Object.h"
 #include "Platform/TemplateCore/TweenGroup.h"
 #include "Platform/TemplateCore/UIPage.h"
-#include "UI/ResultPanelAnimation.h"
+#include "Game/Scripts/UI/ResultPanelAnimation.h"
 
 namespace Platform::UI {
 class Button;

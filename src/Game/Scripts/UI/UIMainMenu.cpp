@@ -1,4 +1,4 @@
-#include "UI/UIMainMenu.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
 
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Journal.h"
@@ -11,10 +11,10 @@
 #include "Platform/UI/GraphicRaycaster.h"
 #include "Platform/UI/PointerEventData.h"
 #include "Platform/UI/RectTransform.h"
-#include "UI/Main Menu/UIMainMenuButton.h"
-#include "UI/UIComplete.h"
-#include "UI/UIGameOver.h"
-#include "UI/UIPersistent.h"
+#include "Game/Scripts/UI/Main Menu/UIMainMenuButton.h"
+#include "Game/Scripts/UI/UIComplete.h"
+#include "Game/Scripts/UI/UIGameOver.h"
+#include "Game/Scripts/UI/UIPersistent.h"
 
 namespace Kestrel {
 

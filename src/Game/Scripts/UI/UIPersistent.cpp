@@ -1,4 +1,4 @@
-#include "UI/UIPersistent.h"
+#include "Game/Scripts/UI/UIPersistent.h"
 
 #include "Platform/Engine/GameObject.h"
 #include "Platform/TemplateCore/CurrencyPanel.h"

@@ -1,6 +1,6 @@
-#include "UI/UITutorialHand.h"
+#include "Game/Scripts/UI/UITutorialHand.h"
 
-#include "Controllers/LevelController.h"
+#include "Game/Scripts/Controllers/LevelController.h"
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Time.h"
 #include "Platform/Engine/Transform.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "Support/GameTestWorld.h"
-#include "MovingObstacle/MovingObstacleBehaviour.h"
-#include "MovingObstacle/MovingObstaclePathRenderer.h"
+#include "Game/Scripts/MovingObstacle/MovingObstacleBehaviour.h"
+#include "Game/Scripts/MovingObstacle/MovingObstaclePathRenderer.h"
 #include "Platform/Animator/Animator.h"
 #include "Platform/Engine/ObjectTemplates.h"
 #include "Platform/Render/LineRenderer.h"

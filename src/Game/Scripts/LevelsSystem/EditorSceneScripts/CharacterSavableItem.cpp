@@ -1,6 +1,6 @@
-#include "LevelsSystem/EditorSceneScripts/CharacterSavableItem.h"
+#include "Game/Scripts/LevelsSystem/EditorSceneScripts/CharacterSavableItem.h"
 
-#include "CharacterBehaviour.h"
+#include "Game/Scripts/CharacterBehaviour.h"
 #include "Platform/Engine/GameObject.h"
 
 namespace Kestrel {

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "LevelsSystem/Item.h"
+#include "Game/Scripts/LevelsSystem/Item.h"
 #include "Platform/Engine/Component.h"
 
 namespace Kestrel::CoveRun {

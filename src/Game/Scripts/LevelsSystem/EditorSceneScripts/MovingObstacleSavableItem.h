@@ -1,7 +1,7 @@
 // Level editing: marks a moving obstacle and holds the record it is saved as.
 #pragma once
 
-#include "LevelsSystem/MovingObstacleSave.h"
+#include "Game/Scripts/LevelsSystem/MovingObstacleSave.h"
 #include "Platform/Engine/Component.h"
 
 namespace Kestrel {

@@ -2,7 +2,7 @@
 // level's items list.
 #pragma once
 
-#include "LevelsSystem/Item.h"
+#include "Game/Scripts/LevelsSystem/Item.h"
 #include "Platform/Engine/Component.h"
 
 namespace Kestrel {

@@ -1,4 +1,4 @@
-#include "LevelsSystem/EditorSceneScripts/StartPointHandles.h"
+#include "Game/Scripts/LevelsSystem/EditorSceneScripts/StartPointHandles.h"
 
 #include "Platform/Engine/GameObject.h"
 

@@ -1,6 +1,6 @@
-#include "UI/Main Menu/UIDevPanel.h"
+#include "Game/Scripts/UI/Main Menu/UIDevPanel.h"
 
-#include "Controllers/GameController.h"
+#include "Game/Scripts/Controllers/GameController.h"
 #include "Platform/Engine/GameObject.h"
 
 namespace Kestrel::CoveRun {

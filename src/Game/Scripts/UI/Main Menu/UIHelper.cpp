@@ -1,4 +1,4 @@
-#include "UI/Main Menu/UIHelper.h"
+#include "Game/Scripts/UI/Main Menu/UIHelper.h"
 
 namespace Kestrel::CoveRun {
 

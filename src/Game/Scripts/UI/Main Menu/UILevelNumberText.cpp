@@ -1,4 +1,4 @@
-#include "UI/Main Menu/UILevelNumberText.h"
+#include "Game/Scripts/UI/Main Menu/UILevelNumberText.h"
 
 #include "Platform/Engine/GameObject.h"
 #include "Platform/Engine/Log.h"

@@ -1,4 +1,4 @@
-#include "UI/Main Menu/UIMainMenuButton.h"
+#include "Game/Scripts/UI/Main Menu/UIMainMenuButton.h"
 
 #include <cmath>
 

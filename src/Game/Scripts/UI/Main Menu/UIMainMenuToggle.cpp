@@ -1,4 +1,4 @@
-#include "UI/Main Menu/UIMainMenuToggle.h"
+#include "Game/Scripts/UI/Main Menu/UIMainMenuToggle.h"
 
 #include "Platform/UI/Image.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "UI/Main Menu/UIMainMenuButton.h"
+#include "Game/Scripts/UI/Main Menu/UIMainMenuButton.h"
 
 namespace Platform::UI {
 class Image;

@@ -1,11 +1,11 @@
-#include "UI/Main Menu/UISkipLevelButton.h"
+#include "Game/Scripts/UI/Main Menu/UISkipLevelButton.h"
 
-#include "Controllers/GameController.h"
+#include "Game/Scripts/Controllers/GameController.h"
 #include "Platform/TemplateCore/UIController.h"
-#include "UI/PageServices.h"
-#include "UI/UIComplete.h"
-#include "UI/UIGame.h"
-#include "UI/UIGameOver.h"
+#include "Game/Scripts/UI/PageServices.h"
+#include "Game/Scripts/UI/UIComplete.h"
+#include "Game/Scripts/UI/UIGame.h"
+#include "Game/Scripts/UI/UIGameOver.h"
 
 namespace Kestrel {
 

@@ -2,7 +2,7 @@
 // Each tap asks for a video with a fresh token; the advertisement manager keeps the latest.
 #pragma once
 
-#include "UI/Main Menu/UIMainMenuButton.h"
+#include "Game/Scripts/UI/Main Menu/UIMainMenuButton.h"
 
 namespace Kestrel {
 

@@ -1,4 +1,4 @@
-#include "UI/Main Menu/UISoundButton.h"
+#include "Game/Scripts/UI/Main Menu/UISoundButton.h"
 
 #include "Platform/TemplateCore/AudioController.h"
 

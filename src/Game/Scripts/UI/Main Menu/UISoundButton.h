@@ -1,7 +1,7 @@
 // The sound toggle: on while the stored volume is audible; a tap sets the volume to 1 or 0.
 #pragma once
 
-#include "UI/Main Menu/UIMainMenuToggle.h"
+#include "Game/Scripts/UI/Main Menu/UIMainMenuToggle.h"
 
 namespace Kestrel {
 

@@ -1,11 +1,11 @@
-#include "UI/Main Menu/UIStoreButton.h"
+#include "Game/Scripts/UI/Main Menu/UIStoreButton.h"
 
 #include "Platform/Engine/Log.h"
 #include "Platform/TemplateCore/StoreController.h"
 #include "Platform/TemplateCore/UIController.h"
 #include "Platform/TemplateCore/UIStore.h"
-#include "UI/UIMainMenu.h"
-#include "UI/UIPersistent.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
+#include "Game/Scripts/UI/UIPersistent.h"
 
 namespace Kestrel {
 

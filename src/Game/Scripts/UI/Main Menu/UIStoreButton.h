@@ -4,7 +4,7 @@
 
 #include <typeindex>
 
-#include "UI/Main Menu/UIMainMenuButton.h"
+#include "Game/Scripts/UI/Main Menu/UIMainMenuButton.h"
 
 namespace Platform::TemplateCore {
 class UIPage;

@@ -1,4 +1,4 @@
-#include "UI/Main Menu/UITouchHandler.h"
+#include "Game/Scripts/UI/Main Menu/UITouchHandler.h"
 
 #include "Platform/Engine/Log.h"
 

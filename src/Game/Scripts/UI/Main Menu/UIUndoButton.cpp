@@ -1,6 +1,6 @@
-#include "UI/Main Menu/UIUndoButton.h"
+#include "Game/Scripts/UI/Main Menu/UIUndoButton.h"
 
-#include "Controllers/LevelController.h"
+#include "Game/Scripts/Controllers/LevelController.h"
 
 namespace Kestrel {
 

@@ -1,7 +1,7 @@
 // The game page's undo: clears the drawn route so the player can draw again.
 #pragma once
 
-#include "UI/Main Menu/UIMainMenuButton.h"
+#include "Game/Scripts/UI/Main Menu/UIMainMenuButton.h"
 
 namespace Kestrel {
 

@@ -1,4 +1,4 @@
-#include "UI/Main Menu/UIVibrationButton.h"
+#include "Game/Scripts/UI/Main Menu/UIVibrationButton.h"
 
 #include "Platform/TemplateCore/AudioController.h"
 

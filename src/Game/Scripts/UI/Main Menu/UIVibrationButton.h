@@ -1,7 +1,7 @@
 // The vibration toggle: the audio player's vibration setting.
 #pragma once
 
-#include "UI/Main Menu/UIMainMenuToggle.h"
+#include "Game/Scripts/UI/Main Menu/UIMainMenuToggle.h"
 
 namespace Kestrel {
 

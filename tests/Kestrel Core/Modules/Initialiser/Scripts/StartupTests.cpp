@@ -32,7 +32,7 @@
 #include "Platform/TemplateCore/SaveController.h"
 #include "Platform/TemplateCore/SaveInt.h"
 #include "Platform/TemplateCore/UIController.h"
-#include "UI/UIMainMenu.h"
+#include "Game/Scripts/UI/UIMainMenu.h"
 #include "Support/TestDevServer.h"
 
 namespace {
