@@ -12,21 +12,25 @@ set -e
 here=$(cd "$(dirname "$0")" && pwd)
 game=$(realpath -m "${1:-build/coverun}")  # before the cd below
 data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
+overlay=$(mktemp)
+trap 'rm -rf "$data" "$overlay"' EXIT
+# The flows show interstitials, so they run with the shipped example configuration (a game with
+# no configuration shows none).
+printf '{"remote_config_url": "%s"}\n' "$(realpath "$here/../../data/remote_config.json")" > "$overlay"
 cd "$here"
 # The flows draw their routes for the first levels of this fixture, whatever the shipped ones are.
 levels=$(realpath "$here/../../tests/fixtures/levels/scripted-play.json")
-"$game" --headless --seed 1 --seconds 60 --data-dir "$data" --levels "$levels" --script flow.jsonl --journal "$data/flow.jsonl"
-"$game" --headless --seed 1 --seconds 10 --data-dir "$data" --levels "$levels" --script restart.jsonl --journal "$data/restart.jsonl"
+"$game" --headless --seed 1 --seconds 60 --data-dir "$data" --settings "$overlay" --levels "$levels" --script flow.jsonl --journal "$data/flow.jsonl"
+"$game" --headless --seed 1 --seconds 10 --data-dir "$data" --settings "$overlay" --levels "$levels" --script restart.jsonl --journal "$data/restart.jsonl"
 python3 - "$data/save.json" <<'PY'
 import json, sys
 save = json.load(open(sys.argv[1]))
 save["objects"]["currency:0"]["value"] = 1000
 json.dump(save, open(sys.argv[1], "w"), indent=2)
 PY
-"$game" --headless --seed 1 --seconds 10 --data-dir "$data" --levels "$levels" --script buy-boat.jsonl --journal "$data/buy-boat.jsonl"
+"$game" --headless --seed 1 --seconds 10 --data-dir "$data" --settings "$overlay" --levels "$levels" --script buy-boat.jsonl --journal "$data/buy-boat.jsonl"
 rm -rf "$data"/*
-"$game" --headless --seed 1 --seconds 40 --data-dir "$data" --levels "$levels" --script loss-reasons.jsonl --journal "$data/loss-reasons.jsonl"
+"$game" --headless --seed 1 --seconds 40 --data-dir "$data" --settings "$overlay" --levels "$levels" --script loss-reasons.jsonl --journal "$data/loss-reasons.jsonl"
 # The on-fire alert of both types and the ad break, drawn over the game by the tests' harness
 # (real hub store, icons from a loopback devserver): onfire-alert-games.png,
 # onfire-alert-tasks.png, ads-break.png. Skipped when the test binary is not built.
