@@ -148,8 +148,8 @@ void WriteHostileHubStore(const fs::path& dataDir) {
     ASSERT_EQ(sqlite3_open((dataDir / "hub.sqlite3").c_str(), &db), SQLITE_OK);
     const char* updates[] = {
         "UPDATE identity SET user_id = CAST(X'706c61796572ff' AS TEXT), ref_code = CAST(X'46c0af' AS TEXT)",
-        "UPDATE games SET record = CAST(X'7b2262756e646c65223a22636f6d2e666572726f782e6f74686572222c227469746c65223a224f74ff227d' AS TEXT) "
-        "WHERE bundle = 'com.ferrox.other'",
+        ("UPDATE games SET record = CAST(X'7b2262756e646c65223a22636f6d2e666572726f782e6f74686572222c227469746c65223a224f74ff227d' AS TEXT) "
+         "WHERE bundle = 'com.ferrox.other'"),
         "INSERT INTO games(position, bundle, record) VALUES (7, CAST(X'636f6d2efe' AS TEXT), CAST(X'7b7d' AS TEXT))",
         "UPDATE play_dates SET bundle = CAST(X'636f6d2e666572726f782e6f74686572ff' AS TEXT)",
         "UPDATE fire SET bundle = CAST(X'636f6d2e666572726f782e6f74686572ff' AS TEXT), set_by = CAST(X'ff' AS TEXT)",

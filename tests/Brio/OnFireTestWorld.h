@@ -103,7 +103,7 @@ public:
         Packages::RemoteConfig::Instance().SetDefaults({{"apps", apps.dump()}, {"ad_setup", adSetup.dump()}});
         Engine::Journal::SetSink([this](const nlohmann::ordered_json& line) { journal.push_back(line); });
         Web::UrlOpener::SetHandler([this](const std::string& url) { opened.push_back(url); });
-        UI::EventSystem::Install(world);
+        Platform::UI::EventSystem::Install(world);
         GameObject::Create("ConfigurationManager")->AddComponent<Brio::ConfigurationManager>();
         GameObject::Create("HubloDataManager")->AddComponent<Brio::HubloDataManager>();
         GameObject::Create("AnalyticsManager")->AddComponent<Brio::AnalyticsManager>();

@@ -21,7 +21,7 @@ Handle<CameraShake>& Current() {
 CameraShake* CameraShake::Instance() { return Current().Get(); }
 
 void CameraShake::Shake() {
-    if (CameraShake* shake = Instance()) shake->Start(SECONDS);
+    if (CameraShake* shake = Instance()) shake->Begin(SECONDS);
 }
 
 void CameraShake::Awake() { Current() = Handle<CameraShake>(this); }
@@ -30,7 +30,7 @@ void CameraShake::OnDestroy() {
     if (Current().Get() == this) Current() = Handle<CameraShake>();
 }
 
-void CameraShake::Start(float seconds) {
+void CameraShake::Begin(float seconds) {
     if (left <= 0.0f) rest = transform().Position();
     left = seconds;
 }

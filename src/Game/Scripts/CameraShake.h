@@ -28,7 +28,7 @@ public:
     std::string TypeName() const override { return "Kestrel::CoveRun::CameraShake"; }
 
 private:
-    void Start(float seconds);
+    void Begin(float seconds);
 
     Platform::Engine::Vector3 rest;
     Platform::Engine::Vector3 offset;
