@@ -7,10 +7,19 @@
 #include "Platform/Application/ChildProcess.h"
 #include "Support/TestPaths.h"
 
+// A sanitizer build: g++ says so with __SANITIZE_*__, clang with __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define COVERUN_SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define COVERUN_SANITIZED_BUILD 1
+#endif
+#endif
+
 namespace {
 
 TEST(EditorMousePlay, ALevelIsBuiltSavedPlayedAndItsUnsavedWorkSurvivesSigterm) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef COVERUN_SANITIZED_BUILD
     GTEST_SKIP() << "not in sanitizer builds: the window's system libraries keep allocations the leak checker reports";
 #endif
     Platform::Application::ChildProcess::Options o;
