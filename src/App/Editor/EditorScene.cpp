@@ -155,7 +155,7 @@ nlohmann::ordered_json EditorScene::ViewJson() const {
     return {{"origin", {origin.x, origin.y}}, {"pixels_per_unit", unit.x - origin.x}, {"zoom", zoom_}};
 }
 
-void EditorScene::OnKey(KeyPress k) {
+void EditorScene::OnKey(const KeyPress& k) {
     if (prompt_ != Prompt::None) {
         switch (k.key) {
             case Key::S: return AnswerPrompt(prompt_ == Prompt::Close ? Answer::Save : Answer::Cancel);

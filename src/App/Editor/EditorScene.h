@@ -96,7 +96,7 @@ public:
     // One frame: the queued pointer is applied, the UI routes it, the editing tools take what
     // the UI left, the verdict is polled, the recovery file is written when it is due.
     void Frame(float deltaSeconds);
-    void OnKey(KeyPress key);
+    void OnKey(const KeyPress& key);
     // Shift and Ctrl as held now (shift-click adds to the selection).
     void SetModifiers(bool shift, bool ctrl);
     // The viewport changed (window resize): the camera and the interface follow.

@@ -39,7 +39,9 @@ void EditorScene::RefreshGrid() {
     const float xs = std::floor(SEA_LIMIT_X / step) * step, zs = std::floor(SEA_LIMIT_Z / step) * step;
     std::vector<Vector3> points;
     bool up = true;
-    for (float x = -xs; x <= xs + 1e-4f; x += step, up = !up) {
+    const int columns = static_cast<int>(std::lround(2.0f * xs / step));
+    for (int column = 0; column <= columns; ++column, up = !up) {
+        const float x = -xs + static_cast<float>(column) * step;
         points.push_back({x, 0.0f, up ? -zs : zs});
         points.push_back({x, 0.0f, up ? zs : -zs});
     }

@@ -85,7 +85,7 @@ RecoveryFile::Found RecoveryFile::Read() const {
         !doc.contains("writtenAt") || !doc["writtenAt"].is_number_integer()) {
         return unusable(Found::State::Corrupt, "The recovery file " + name + " is damaged (not the editor's unsaved work), so it is not offered.");
     }
-    const LevelsFile::Result parsed = LevelsFile::Parse(doc["levels"].dump(), name);
+    LevelsFile::Result parsed = LevelsFile::Parse(doc["levels"].dump(), name);
     if (!parsed.Ok()) {
         return unusable(Found::State::Corrupt, "The recovery file " + name + " holds levels the game would refuse (" + parsed.error +
                                                    "), so it is not offered.");
