@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "Support/LoopbackServer.h"
 #include "Platform/AndroidBridge/Desktop/HubStore.h"
 #include "Platform/Json/JsonRecord.h"
 #include "Platform/Prefs/StoreTestDir.h"
@@ -110,25 +111,14 @@ int CountLogs(const std::vector<json>& journal, const std::string& fragment) {
 }
 
 // Answers everything with bytes that are not UTF-8 (and not JSON either).
-class HostileServer {
+class HostileServer : public CoverunTest::LoopbackServer {
 public:
     HostileServer() {
         const auto hostile = [](const httplib::Request&, httplib::Response& res) { res.set_content(std::string("{\"user\":\"\xFF\xFE\",\"data\":\"\xC0\xAF\"}"), "application/json"); };
         server_.Post(R"(.*)", hostile);
         server_.Get(R"(.*)", hostile);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        Listen();
     }
-    ~HostileServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
 };
 
 // A hub store as any app may leave it: every text column of every table holds a byte that is

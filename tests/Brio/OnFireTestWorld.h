@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "Support/LoopbackServer.h"
 #include "App/OnFireCanvasBuilder.h"
 #include "Brio/Scripts/AnalyticsManager.h"
 #include "Brio/Scripts/ConfigurationManager.h"
@@ -43,7 +44,7 @@ inline double NowSeconds() {
 
 // A loopback peer for icons: real pictures, an error status, bytes that are no picture, a
 // picture over the size cap and a slow answer.
-class IconServer {
+class IconServer : public CoverunTest::LoopbackServer {
 public:
     IconServer() {
         const auto png = [](int side) { return Devserver::IconPainter::EncodePng(side, side, Devserver::IconPainter::Paint("test", side)); };
@@ -61,19 +62,8 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             res.set_content(small, "image/png");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        Listen();
     }
-    ~IconServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
 };
 
 // A remote-configuration game list entry.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "Support/LoopbackServer.h"
 #include "Platform/Application/BuildSettings.h"
 #include "Platform/Engine/Journal.h"
 #include "Platform/Engine/Log.h"
@@ -25,7 +26,7 @@ using Application::BuildSettings;
 using namespace std::chrono_literals;
 
 // A small peer with the answers the tests need: echo, status, size, delay, redirect.
-class EchoServer {
+class EchoServer : public CoverunTest::LoopbackServer {
 public:
     EchoServer() {
         server_.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
@@ -58,7 +59,7 @@ public:
             res.set_content("late", "text/plain");
         });
         server_.Get("/redirect-http", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("http://127.0.0.1:" + std::to_string(port_) + "/status/500");
+            res.set_redirect("http://127.0.0.1:" + std::to_string(Port()) + "/status/500");
         });
         // 307 to the address in "to".
         server_.Post("/redirect", [this](const httplib::Request& req, httplib::Response& res) {
@@ -66,22 +67,11 @@ public:
             res.set_redirect(req.get_param_value("to"), 307);
         });
         server_.Post("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop", 308); });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        Listen();
     }
-    ~EchoServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    int Port() const { return port_; }
+    ~EchoServer() override { Stop(); }
     std::atomic<int> redirected{0};
     std::atomic<int> echoed{0};
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
 };
 
 class WebRequestTest : public ::testing::Test {
