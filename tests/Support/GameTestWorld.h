@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "Support/TempDir.h"
 #include "App/GameTemplates.h"
 #include "App/SimulationScene.h"
 #include "Game/Scripts/BoatBehaviour.h"
@@ -132,24 +133,9 @@ inline std::vector<Vector3> Line(Vector3 from, Vector3 to, float spacing = 1.0f)
 
 // --- The scene ---------------------------------------------------------------------------
 
-class TempDir {
+class TempDir : public CoverunTest::TempDir {
 public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("coverun-game-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+    TempDir() : CoverunTest::TempDir("coverun-game") {}
 };
 
 // Options without levels play StraightLevel().

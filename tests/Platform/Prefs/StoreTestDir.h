@@ -18,25 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "Support/TempDir.h"
+
 namespace StoreTest {
 
-class TempDir {
+class TempDir : public CoverunTest::TempDir {
 public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("coverun-store-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    TempDir() : CoverunTest::TempDir("coverun-store") {}
 
     // Every file name in the directory, sorted.
     std::vector<std::string> Names() const {
@@ -52,9 +40,6 @@ public:
         }
         return names;
     }
-
-private:
-    std::filesystem::path path_;
 };
 
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {
